@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what building (and, with "test", testing) TALVEN needs on Debian 12.
+# Idempotent: asks apt only for packages that are missing and npm only when the lock changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_PKGS=(build-essential cmake pkg-config libboost1.81-dev libsqlite3-dev libzip-dev nodejs npm xdg-utils)
+TEST_PKGS=(libgtest-dev libbenchmark-dev chromium sqlite3 libxml2-utils poppler-utils)
+
+wanted=("${BUILD_PKGS[@]}")
+[ "${1:-}" = test ] && wanted+=("${TEST_PKGS[@]}")
+
+missing=()
+for pkg in "${wanted[@]}"; do
+  # nodejs/npm may come from elsewhere on the machine: a working node is enough.
+  if [ "$pkg" = nodejs ] || [ "$pkg" = npm ]; then command -v "$pkg" >/dev/null 2>&1 && continue; fi
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installazione dei pacchetti mancanti: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+stamp=node_modules/.talven-lock
+if [ ! -f "$stamp" ] || ! cmp -s package-lock.json "$stamp"; then
+  npm ci --no-audit --no-fund
+  cp package-lock.json "$stamp"
+fi

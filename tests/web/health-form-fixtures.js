@@ -8,6 +8,8 @@ const ENGINE = [
   'modules/health/mv-data.js',
   'modules/health/mv-rules.js',
   'modules/health/mv-risk.js',
+  'modules/health/mv-record.js',
+  'modules/health/mv-combination.js',
 ];
 const EXTENSIONS = [
   'modules/health/mv-form-data.js',
@@ -85,4 +87,20 @@ function activity(g, overrides = {}) {
   return Object.assign(record, g.computeRecord(clone(record)));
 }
 
-module.exports = { engine, clone, CONTEXT, LEV, standard, activity, agent };
+/** The five records of the teaching example of the guided workspace. */
+function teachingExample(g) {
+  const iso = standard(g, { uid: 't2', nome: 'Miscela poliuretanica contenente isocianati — esempio',
+    codes: ['H334 cat.1A', 'H317 cat.1B', 'EUH204'], chemicalType: 'pericolosa_miscela', skinRelevance: 'hcode',
+    evalMode: 'einail_ecute', skinContactPossible: 'yes', skinBasis: 'ESEMPIO FITTIZIO: possibilità di contatto diretto.',
+    qtyValue: 0.5, qty: '0.1–1', contact: 'accidentale', timeMinutes: 30, time: '15–120' });
+  const tig = activity(g, { uid: 't4', nome: 'Saldatura TIG a bassa emissione — esempio', processType: 'welding_tig',
+    emissionLevel: 'low', emissionBasis: 'literature', agentsList: [agent({ name: 'Ozono', codes: 'H331', score: 6, route: 'inhalation' })],
+    qtyValue: 5, qtyBis: '<10', timeMinutes: 60, time: '15–120' });
+  const thermal = activity(g, { uid: 't5', nome: 'Degradazione termica a 220 °C — esempio', processType: 'thermal',
+    operatingTemperature: 220, emissionBasis: 'temperature', agentsList: [agent({ codes: 'H373', score: 7 })],
+    qtyValue: 150, qtyBis: '>100', ctrlBis: 'ventilazione', timeMinutes: 420, time: '>360', distanceMeters: 1.5, dist: '0.75',
+    controlValidation: Object.assign(clone(LEV), { levSource: false, levEffective: false, levMaintenance: false }) });
+  return [standard(g, { uid: 't1' }), iso, activity(g, { uid: 't3' }), tig, thermal];
+}
+
+module.exports = { engine, clone, CONTEXT, LEV, standard, activity, agent, teachingExample };

@@ -16,21 +16,7 @@ function atRp(uid, codesList, type, extra = {}) {
     props: 'solid', qtyValue: 0.5, qty: '0.1–1', timeMinutes: 45, time: '15–120' }, extra));
 }
 
-/** The five records of the teaching example of the guided workspace. */
-function teachingExample() {
-  const iso = F.standard(g, { uid: 't2', nome: 'Miscela poliuretanica contenente isocianati — esempio',
-    codes: ['H334 cat.1A', 'H317 cat.1B', 'EUH204'], chemicalType: 'pericolosa_miscela', skinRelevance: 'hcode',
-    evalMode: 'einail_ecute', skinContactPossible: 'yes', skinBasis: 'ESEMPIO FITTIZIO: possibilità di contatto diretto.',
-    qtyValue: 0.5, qty: '0.1–1', contact: 'accidentale', timeMinutes: 30, time: '15–120' });
-  const tig = F.activity(g, { uid: 't4', nome: 'Saldatura TIG a bassa emissione — esempio', processType: 'welding_tig',
-    emissionLevel: 'low', emissionBasis: 'literature', agentsList: [F.agent({ name: 'Ozono', codes: 'H331', score: 6, route: 'inhalation' })],
-    qtyValue: 5, qtyBis: '<10', timeMinutes: 60, time: '15–120' });
-  const thermal = F.activity(g, { uid: 't5', nome: 'Degradazione termica a 220 °C — esempio', processType: 'thermal',
-    operatingTemperature: 220, emissionBasis: 'temperature', agentsList: [F.agent({ codes: 'H373', score: 7 })],
-    qtyValue: 150, qtyBis: '>100', ctrlBis: 'ventilazione', timeMinutes: 420, time: '>360', distanceMeters: 1.5, dist: '0.75',
-    controlValidation: Object.assign(F.clone(F.LEV), { levSource: false, levEffective: false, levMaintenance: false }) });
-  return [F.standard(g, { uid: 't1' }), iso, F.activity(g, { uid: 't3' }), tig, thermal];
-}
+const teachingExample = () => F.teachingExample(g);
 
 test('the teaching example reports no error, and its results are the method’s', () => {
   const records = teachingExample();

@@ -31,9 +31,8 @@
   function text(value) {
     return value === null || value === undefined ? '' : String(value).trim();
   }
-  /** A stored number: present, not empty text and finite (numbers kept as text count). */
   function valid(value) {
-    return value !== null && value !== undefined && value !== '' && typeof value !== 'boolean' && Number.isFinite(Number(value));
+    return root.MVProfessional.valid(value);
   }
   function differs(a, b) {
     return Math.abs(Number(a) - Number(b)) > EPS;
@@ -43,21 +42,14 @@
     return r.uid || r.id || null;
   }
   function kindOf(record) {
-    const r = obj(record);
-    if (r.recordType === 'combination') return 'combination';
-    if (r.recordType === 'additive') return 'additive';
-    if (r.applicability && r.applicability !== 'applicable') return 'excluded';
-    if (r.model === 'attivita') return 'process';
-    return 'standard';
+    return root.MVProfessional.kind(obj(record));
   }
   function isIndividual(record) {
     const type = obj(record).recordType;
     return !type || type === 'individual';
   }
-  /** The rule by which summaries and the analysis count a record as a result. */
   function isNumeric(record) {
-    const r = obj(record);
-    return valid(r.Rcum) && Number(r.Rcum) >= 0.1 && r.applicability === 'applicable' && !r.legacyReview;
+    return root.MVProfessional.numeric(obj(record));
   }
   function contextOf(record, projectCtx) {
     const snap = obj(record).contextSnapshot;
@@ -307,18 +299,14 @@
     if (Number(r.timeMinutes) < longest) {
       report.add('error', 'TEMPO_COMBINAZIONE', i, 'Tempo totale inferiore a un tempo individuale.', 'PDF nota 5');
     }
-    const pmax = Math.max(...sources.map((s) => Number(s.p)));
-    let worst = null;
+    let worst;
     try {
-      for (const source of sources.filter((s) => Number(s.p) === pmax)) {
-        const result = compute(Object.assign({}, source, { time: r.time, timeMinutes: r.timeMinutes }));
-        if (valid(result.Rcum) && (worst === null || Number(result.Rcum) > worst)) worst = Number(result.Rcum);
-      }
+      worst = root.mvNote5Combination(sources, r.timeMinutes).candidates[0].result.Rcum;
     } catch (err) {
       report.add('error', 'COMBINAZIONE_PARAMETRI', i, errorMessage(err));
       return;
     }
-    if (valid(r.Rcum) && (worst === null || differs(worst, r.Rcum))) {
+    if (valid(r.Rcum) && differs(worst, r.Rcum)) {
       report.add('error', 'COMBINAZIONE_PMAX', i, 'La sintesi deve usare P massimo e, a parità di P, lo scenario più gravoso al tempo complessivo.', 'PDF note 3, 5, 7');
     }
   }
@@ -438,13 +426,10 @@
     return 'Riesaminare prima le schede sorgente:\n' + errors.map((item) => item.message).join('\n');
   }
 
-  root.MVQuality = Object.freeze({ quality, sourceCheck, isNumeric, kindOf });
+  root.MVQuality = Object.freeze({ quality, sourceCheck });
 
-  root.MVProfessional = root.MVProfessional || {};
   root.MVProfessional.quality = quality;
-  root.MVRules = root.MVRules || {};
   root.MVRules.quality = quality;
-  root.MVCompliance32 = root.MVCompliance32 || {};
   Object.assign(root.MVCompliance32, {
     quality,
     format: (value) => root.mv32Format(value),

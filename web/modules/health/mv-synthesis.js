@@ -94,14 +94,12 @@
   }
 
   /**
-   * The combination record of the engine's own command, built by the Note 5 computation:
-   * the determining source's parameters at the total time.
+   * The combination record of the engine's own command, built by the Note 5 computation: the
+   * determining source's parameters at the total time.
    */
   function buildCombination(sources, total, reason, uid) {
-    const answer = root.mvNote5Combination(sources, U.toNumber(total), { id: uid, reason: text(reason), confirmed: true });
-    const record = answer.record;
-    record.nome = 'Combinazione — agente determinante: ' + record.combinationDeterminingName;
-    return record;
+    const plan = root.mvNote5Combination(sources, U.toNumber(total));
+    return root.mvCombinationRecord(sources, plan, { uid, reason: text(reason), confirmed: true, fingerprint });
   }
 
   // ---- Note 7 additive -------------------------------------------------------------------

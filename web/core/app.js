@@ -68,11 +68,9 @@
     // A frame that reloaded comes back empty: give it the open dossier's block again, so that
     // the next sync never copies an empty engine into the dossier.
     if (again && state.p && !state.loading && P.isObject(state.p[module])) {
-      state.busy = true;
       rpc(module, 'load', state.p[module])
         .then((summary) => { state.summaries[module] = summary; })
-        .catch((err) => toast('Modulo ' + module + ': ' + err.message))
-        .finally(() => { state.busy = false; });
+        .catch((err) => toast('Modulo ' + module + ': ' + err.message));
     }
   }
 
@@ -292,7 +290,7 @@
 
   async function runAction(name, el) {
     const run = actions.get(name);
-    if (!run) throw new Error('Comando non disponibile: ' + String(name));
+    if (!run) throw new Error('Comando non ancora disponibile in questa installazione.');
     return run(el, api);
   }
 

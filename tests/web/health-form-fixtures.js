@@ -103,4 +103,4 @@ function teachingExample(g) {
   return [standard(g, { uid: 't1' }), iso, activity(g, { uid: 't3' }), tig, thermal];
 }
 
-module.exports = { engine, clone, CONTEXT, LEV, standard, activity, agent, teachingExample };
+module.exports = { FILES: ENGINE.concat(EXTENSIONS), engine, clone, CONTEXT, LEV, standard, activity, agent, teachingExample };

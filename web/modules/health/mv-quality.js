@@ -61,8 +61,9 @@
   function errorMessage(err) {
     return err && err.message ? String(err.message) : String(err || 'Errore di calcolo.');
   }
+  /** A fresh computation on a copy: computeRecord returns new results and writes nothing. */
   function compute(record) {
-    return root.computeRecord(U.deepCopy(record));
+    return root.computeRecord(Object.assign({}, record));
   }
   function codesOf(h) {
     return root.mvParseCodes(text(h));

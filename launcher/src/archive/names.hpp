@@ -1,0 +1,19 @@
+#pragma once
+// Identities and file names that come from outside: strict patterns, never paths.
+
+#include <string>
+#include <string_view>
+
+namespace talven::archive {
+
+bool valid_project_id(std::string_view id);  // letters, digits, '-' and '_', 1-64 characters
+bool valid_record_key(std::string_view key);  // letters, digits and . _ : / -, 1-128 characters, no ".."
+bool valid_recovery_id(std::string_view id);  // same rule as project ids
+
+std::string new_id();  // random UUID (version 4)
+
+// A portable file name for the exports folder: last path segment, forbidden and control characters
+// replaced by "_", trailing dots and blanks removed, device names defused, ".json" forced.
+std::string export_file_name(std::string_view requested);
+
+}  // namespace talven::archive

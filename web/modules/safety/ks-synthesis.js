@@ -198,7 +198,8 @@
   }
 
   const KSSynthesis = Object.freeze({
-    REACHABLE_PRODUCTS, scaleValue, parameterProblems, evaluationProblems, invalidAnswers,
+    REACHABLE_PRODUCTS, PARAMETER_MESSAGES, scaleValue, parameterProblems, evaluationProblems, invalidAnswers,
+    unansweredMessage,
     synthesizeOverall, classifyRisk, methodRiskClassNumber, resultFromTrace, calculateEvaluation,
     isActionEffective, residualAnswersFrom, proposeLe, proposeLc,
   });

@@ -233,3 +233,29 @@ test('post-intervention: stored apart, only completed and verified actions count
   assert.strictEqual(p.$('#ks-toast').textContent, 'Valore LE post-intervento mancante o non valido: selezionare un livello da 1 a 4.');
   assert.match(p.window.buildPlainSummary(), /Ante: LPO Molto carente \(10\), LE 2, LC 25, LR 500, Classe 3\./);
 });
+
+test('LE assistant: the proposal is applied only with "Applica proposta"', async () => {
+  const p = page();
+  p.fill();
+  p.tick('H225');
+  p.window.calculateInitial();
+  const choose = (values) => values.forEach((v, i) => {
+    const el = p.$(`#ks-guide [data-guide-index="${i}"]`);
+    el.value = String(v);
+    p.fire(el, 'change');
+  });
+  p.$('[data-guide="le"][data-target="le"]').click();
+  choose([2, 3, 1]);
+  assert.strictEqual(p.$('#ks-guide-proposal').textContent, 'Proposta: LE 4');
+  p.$('[data-guide-cancel]').click();
+  assert.deepStrictEqual([p.E.state.fields.le, p.E.state.fields.leRationale], ['1', '']);
+  p.$('[data-guide="le"][data-target="le"]').click();
+  choose([2, 3, 1]);
+  p.$('[data-guide-apply]').click();
+  assert.deepStrictEqual([p.E.state.fields.le, p.$('[data-field="le"]').value], ['4', '4']);
+  assert.strictEqual(p.E.state.fields.leRationale,
+    'Assistente LE: frequenza livello 2; durata livello 3; condizioni anomale prevedibili considerate. Proposta LE = 4.');
+  assert.strictEqual(p.$('#ks-toast').textContent, 'Proposta applicata: LE 4.');
+  await wait(20);
+  assert.strictEqual(p.E.state.initial.LR, 1 * 4 * 10);
+});

@@ -110,13 +110,17 @@
       $('#ks-guide-proposal').textContent = 'Proposta: ' + guide.label + ' ' + p.value;
       $('#ks-guide-rationale').textContent = p.rationale;
     };
-    dialog.addEventListener('change', refresh);
-    dialog.querySelector('[data-guide-cancel]').addEventListener('click', () => dialog.close());
+    const close = () => {
+      if (typeof dialog.close === 'function') dialog.close();
+      else dialog.removeAttribute('open');
+    };
+    dialog.onchange = refresh;
+    dialog.querySelector('[data-guide-cancel]').addEventListener('click', close);
     dialog.querySelector('[data-guide-apply]').addEventListener('click', () => {
       const p = current();
       E.state.fields[target] = String(p.value);
       E.state.fields[target + 'Rationale'] = p.rationale;
-      dialog.close();
+      close();
       root.KSFormView.render();
       root.KSFormView.notify('Proposta applicata: ' + guide.label + ' ' + p.value + '.', 'ok');
       E.changed({ kind: 'field', field: target });

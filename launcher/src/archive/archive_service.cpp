@@ -431,5 +431,8 @@ void ArchiveService::backup_loop() {
   }
 }
 
+std::unique_ptr<Service> make_service() {
+  return std::make_unique<ArchiveService>(home_folder(), body_limit_from_environment());
+}
 
 }  // namespace talven::archive

@@ -40,16 +40,17 @@ const CONTEXT = {
 function standardThroughWizard(p, sds) {
   p.fill(CONTEXT);
   p.set('model_mode', 'standard');
-  p.set('w_tipo', 'pericolosa_sostanza');
-  p.document.querySelector('#w_tblH input[data-code="H319"]').click();
-  p.document.querySelector('#w_tblH input[data-code="H336"]').click();
-  p.$('btnWizardApply').click();
   p.fill({
     s_nome: 'Solvente di pulizia', s_sds_ref: sds, s_cmr: 'no', s_skin_relevance: 'none', s_skin_contact_possible: 'no',
     s_skin_basis: LONG, s_eval: 'einail', s_props: 'midHigh', s_qty_value: '2', s_uso: 'controllato', s_ctrl: 'aspirazione',
     ctrl_basis: LONG, ctrl_lev_source: true, ctrl_lev_effective: true, ctrl_lev_maintenance: true,
     s_time_minutes: '60', s_distance_m: '0.5', s_reference_scenario: LONG,
   });
+  // P comes last: the panel must follow the wizard's transfer by itself.
+  p.set('w_tipo', 'pericolosa_sostanza');
+  p.document.querySelector('#w_tblH input[data-code="H319"]').click();
+  p.document.querySelector('#w_tblH input[data-code="H336"]').click();
+  p.$('btnWizardApply').click();
 }
 
 test('the panel lists the empty form’s issues at start, each leading to its control', () => {

@@ -335,6 +335,9 @@
         if (button) mvJumpToIncomplete(button.dataset.jump);
       });
     }
+    // The wizard writes P and its codes without input events: refresh after its transfer.
+    const wizardApply = byId('btnWizardApply');
+    if (wizardApply) wizardApply.addEventListener('click', refreshAll);
     byId('btnAdd').addEventListener('click', addOrUpdate);
     byId('btnReset').addEventListener('click', () => { if (root.confirm('Confermi il reset dei campi?')) clearForm(); });
     byId('mvRecordList').addEventListener('click', (event) => {

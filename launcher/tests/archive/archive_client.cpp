@@ -58,9 +58,11 @@ std::uint16_t ArchiveClient::port() const { return impl_->launcher->port(); }
 int ArchiveClient::pid() const { return impl_->launcher->process().pid(); }
 
 void ArchiveClient::restart() {
-  impl_->launcher->quit();
+  if (impl_->launcher->process().running()) impl_->launcher->quit();
   impl_->launcher.reset();
   impl_->start();
 }
+
+void ArchiveClient::kill() { impl_->launcher->process().kill(); }
 
 }  // namespace talven::test

@@ -42,8 +42,10 @@ class ArchiveClient {
   const std::filesystem::path& data_dir() const;  // the folder given by TALVEN_DATA_DIR
   std::uint16_t port() const;
   int pid() const;
-  // Ends the launcher (quit request) and starts it again on the same folder.
+  // Ends the launcher (quit request, unless it was killed) and starts it again on the same folder.
   void restart();
+  // SIGKILL: the launcher ends at once, wherever it stands.
+  void kill();
 
  private:
   struct Impl;

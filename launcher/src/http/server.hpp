@@ -1,0 +1,68 @@
+#pragma once
+// The HTTP/1.1 server on the loopback listener: one task per connection, every request
+// through the gate, header and idle time-outs, graceful shutdown with a deadline.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <unordered_set>
+
+#include "archive/service.hpp"
+#include "gate.hpp"
+
+namespace talven {
+
+struct ServerSettings {
+  std::chrono::steady_clock::duration header_timeout = std::chrono::seconds(8);
+  std::chrono::steady_clock::duration idle_timeout = std::chrono::seconds(45);
+  std::chrono::steady_clock::duration shutdown_deadline = std::chrono::seconds(3);
+  std::uint32_t header_limit = 64 * 1024;
+  std::uint64_t plain_body_limit = 1024 * 1024;  // bodies of requests outside "/api/"
+};
+
+class Server {
+ public:
+  // `service_pool` runs the archive service's blocking calls, off the I/O thread.
+  Server(boost::asio::io_context& io, boost::asio::ip::tcp::acceptor acceptor, const Gate& gate,
+         archive::Service& service, boost::asio::thread_pool& service_pool, ServerSettings settings = {});
+
+  // Starts accepting. A serving error other than the shutdown escapes from io_context::run().
+  void start();
+
+  // Stops accepting, closes idle connections, lets requests in progress finish. Completes when
+  // every connection has ended (true) or when the deadline expires first (false: the rest is
+  // abandoned; the caller stops the io_context).
+  boost::asio::awaitable<bool> shutdown();
+
+ private:
+  struct Connection {
+    boost::beast::tcp_stream stream;
+    bool idle = false;  // waiting for the first byte of a request
+  };
+  boost::asio::awaitable<void> accept_loop();
+  boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
+  boost::asio::awaitable<bool> answer(Connection& connection, boost::beast::flat_buffer& buffer,
+                                      http::request_parser<http::string_body>& parser);
+  boost::asio::awaitable<bool> send_file(Connection& connection, Route& route);
+  boost::asio::awaitable<archive::ApiResponse> call_service(archive::ApiRequest request);
+  void forget(Connection* connection);
+
+  boost::asio::io_context& io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  const Gate& gate_;
+  archive::Service& service_;
+  boost::asio::thread_pool& service_pool_;
+  const ServerSettings settings_;
+  std::unordered_set<Connection*> connections_;  // the io_context runs on one thread
+  bool shutting_down_ = false;
+  boost::asio::steady_timer* all_closed_ = nullptr;  // wakes the shutdown when the last one ends
+};
+
+}  // namespace talven

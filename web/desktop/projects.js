@@ -59,9 +59,7 @@
   /** Redraws the projects view when it is the one shown. */
   async function refreshIfOpen() {
     if (!shell || shell.state.view !== 'projects') return;
-    const content = $('content');
-    await render(content);
-    shell.status();
+    await shell.view('projects', false);
   }
 
   /* ---------- opening ---------- */

@@ -232,3 +232,76 @@ test('a draft survives a browser crash and is offered again; quitting ends the l
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
 });
+
+test('store errors carry status and conflict; a duplicate with the company only; folder switches', { timeout: 180000 }, async () => {
+  const app = await launch();
+  const elsewhere = fs.mkdtempSync(path.join(os.tmpdir(), 'talven-other-'));
+  try {
+    const page = await booted(app.page);
+    page.on('dialog', (d) => d.accept());
+    const errors = await page.evaluate(async () => {
+      const caught = async (fn) => {
+        try { await fn(); return null; } catch (err) { return [err.message, err.status, err.conflict, err.cancelled]; }
+      };
+      const p = await Talven360.sync();
+      const saved = await TLNStore.save(Object.assign({}, p, { name: 'Base' }), { newProject: true });
+      await TLNStore.save(Object.assign({}, p, { id: saved.id, desktopRevision: 1 }), {});
+      return {
+        stale: await caught(() => TLNStore.save(Object.assign({}, p, { id: saved.id, desktopRevision: 1 }), {})),
+        missing: await caught(() => TLNStore.getProject('nessuno')),
+        badSettings: await caught(() => TLNStore.settingsWrite({ autosaveMinutes: 7 })),
+        staleTrash: await caught(() => TLNStore.del('projects', saved.id, 1)),
+        noRecord: await TLNStore.get('drafts', 'assente'),
+        revisions: (await TLNStore.revisions(saved.id)).map((r) => r.revision),
+      };
+    });
+    assert.match(errors.stale[0], CONFLICT);
+    assert.deepEqual(errors.stale.slice(1), [409, true, false]);
+    assert.deepEqual(errors.missing, ['Fascicolo non trovato nell’archivio.', 404, false, false]);
+    assert.deepEqual(errors.badSettings.slice(1), [400, false, false]);
+    assert.deepEqual(errors.staleTrash.slice(1), [409, true, false]);
+    assert.equal(errors.noRecord, null);
+    assert.deepEqual(errors.revisions, [1, 2]);
+
+    // A duplicate with the company only: a new dossier with empty engine blocks and no inventory.
+    await page.evaluate(() => { Talven360.state.p.inventory.push({ id: 'i1', name: 'Acetone', revision: 3, links: [], verified: true }); });
+    await setCompany(page, 'Società duplicata');
+    await page.keyboard.press('Control+s');
+    await saveForm(page, 'Salva fascicolo', 'Originale');
+    await toast(page, /Revisione 1 salvata/);
+    const id = (await openState(page)).id;
+    await projectsView(page);
+    await command(page, 'manage', id);
+    await command(page, 'duplicate', id);
+    await page.waitForSelector('#dialog[open] select[name="content"]');
+    await page.selectOption('#dialogBody select[name="content"]', 'company');
+    await saveForm(page, 'Duplica fascicolo');
+    await toast(page, /Copia creata nell’archivio\./);
+    const copy = await page.evaluate(async () => {
+      const entry = (await TLNStore.list()).find((e) => e.name === 'Originale — copia');
+      const p = await TLNStore.getProject(entry.id);
+      return { revision: p.desktopRevision, company: p.company.name, inventory: p.inventory.length, note: p.desktopRevisionNote,
+        scenarios: p.safety.scenarios.length, code: p.safety.document.code, healthName: p.health.name };
+    });
+    assert.deepEqual(copy, { revision: 1, company: 'Società duplicata', inventory: 0, note: 'Duplicazione del fascicolo',
+      scenarios: 1, code: '-SIC', healthName: 'Originale — copia · Salute' });
+
+    // The same folder keeps the open dossier's identity; another one makes it an unsaved copy.
+    const useFolder = async (folder) => {
+      await page.evaluate(() => { document.getElementById('toast').hidden = true; });
+      await command(page, 'settings');
+      await command(page, 'change-folder');
+      await page.fill('#folderPath', folder);
+      await command(page, 'use-folder');
+      return toast(page, /^Archivio aperto · /);
+    };
+    await useFolder(app.dataDir || await page.evaluate(() => TLNStore.info().dataDir));
+    assert.deepEqual(await openState(page).then((o) => [o.id, o.revision, o.dirty]), [id, 1, false]);
+    assert.equal(await useFolder(elsewhere), 'Archivio aperto · ' + fs.realpathSync(elsewhere));
+    assert.deepEqual(await openState(page).then((o) => [o.id, o.revision, o.dirty, o.view]), [null, undefined, true, 'projects']);
+    await page.waitForSelector('.tln-empty');
+  } finally {
+    await app.close();
+    fs.rmSync(elsewhere, { recursive: true, force: true });
+  }
+});

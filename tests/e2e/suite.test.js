@@ -1,0 +1,187 @@
+'use strict';
+// The suite page in Chromium, served by the real executable with both real engines: start-up,
+// the example dossier, views that keep a half-filled form, an all-or-nothing load, a reloaded
+// engine frame, and names with HTML shown as text.
+const fs = require('node:fs');
+const path = require('node:path');
+const nodeTest = require('node:test');
+const assert = require('node:assert/strict');
+
+// The launcher helper is written alongside the launcher; until it is in the tree these tests
+// are reported as skipped instead of failing on a missing module.
+const HELPER = path.join(__dirname, 'launch.js');
+const { launch } = fs.existsSync(HELPER) ? require(HELPER) : {};
+const test = (name, options, fn) => nodeTest(name, { ...options, skip: launch ? false : 'tests/e2e/launch.js non ancora presente' }, fn);
+
+const READY = 'Salute · pronto\u3000Sicurezza · pronto';
+const PAYLOAD = '<img src=x onerror="window.__pwned=1">';
+
+async function booted(app) {
+  const { page } = app;
+  await page.waitForFunction(() => window.Talven360 && Talven360.state.p && !Talven360.state.loading
+    && Talven360.state.ready.health && Talven360.state.ready.safety, null, { timeout: 90000 });
+  return page;
+}
+
+async function loadExample(page) {
+  await page.click('.top [data-action="example"]');
+  await page.waitForFunction(() => Talven360.state.p.demonstration === true && !Talven360.state.loading);
+}
+
+/** What each engine holds now, read straight from the engines (not from the shell's copy). */
+function engines(page) {
+  return page.evaluate(async () => {
+    const [h, s] = await Promise.all([Talven360.rpc('health', 'snapshot'), Talven360.rpc('safety', 'snapshot')]);
+    return {
+      health: h.project.exposures.map((r) => r.nome),
+      safety: s.project.scenarios.map((x) => x.name),
+    };
+  });
+}
+
+test('start-up, the example dossier in both engines, and the dashboard', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app);
+    assert.equal(await page.textContent('#moduleState'), READY);
+    assert.equal(await page.inputValue('#projectName'), 'Nuovo fascicolo');
+    assert.equal(await page.evaluate(() => Talven360.state.dirty), false);
+
+    await loadExample(page);
+    const figures = await page.evaluate(() => ({
+      view: Talven360.state.view,
+      health: Talven360.rows().health.map((r) => [r.value, r.raw.timeMinutes]),
+      safety: Talven360.state.summaries.safety.assessments.map((a) => [a.result.LR, a.ready, a.reviewed, a.status]),
+      documentary: Talven360.state.summaries.safety.documentary,
+      figures: Object.fromEntries([...document.querySelectorAll('.tln-figure')].map((f) => [
+        f.querySelector('.tln-figure-label').textContent, f.querySelector('.tln-figure-value').textContent])),
+      canvases: [...document.querySelectorAll('.tln-chart canvas')].map((c) => [c.width, c.height]),
+      badge: document.querySelector('.tln-badge').textContent,
+    }));
+    assert.equal(figures.view, 'dashboard');
+    assert.deepEqual(figures.health, [[8, 45], [5, 45], [4, 60], [38.18376618407357, 30], [35, 180]]);
+    assert.deepEqual(figures.safety, [
+      [40, true, 44, 'Pronto per riesame professionale'], [450, true, 44, 'Pronto per riesame professionale']]);
+    assert.deepEqual(figures.documentary, [1, 5, 9, 13].map((n) => 'Checklist documentale ' + n + ': Da verificare'));
+    assert.equal(figures.figures['R massimo individuale'], '38,18');
+    assert.equal(figures.figures['LR massimo'], '450');
+    assert.equal(figures.figures['Schede Salute'], '5');
+    assert.equal(figures.figures['Scenari Sicurezza'], '2');
+    assert.deepEqual(figures.canvases, [[1400, 420], [1400, 360]]);
+    assert.equal(figures.badge, 'ESEMPIO — dati fittizi');
+
+    // The stored results reach the engines untouched and come back untouched.
+    await page.click('#nav [data-view="safety"]');
+    await page.click('#nav [data-view="dashboard"]');
+    const back = await page.evaluate(() => Talven360.state.p.health.exposures.map((r) => r.Rcum));
+    assert.deepEqual(back, [8, 5, 4, 38.18376618407357, 35]);
+  } finally {
+    await app.close();
+  }
+});
+
+test('a half-filled health form survives a switch to the dashboard and back', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app);
+    await loadExample(page);
+    await page.click('#nav [data-view="health"]');
+    assert.equal(await page.isHidden('#content'), true);
+    const health = page.frameLocator('#healthFrame');
+    await health.locator('#ctxMansione').fill('Addetto alla linea 3');
+    await health.locator('#model_mode').selectOption('standard');
+    await health.locator('#s_nome').fill('Scheda a metà');
+
+    await page.click('#nav [data-view="dashboard"]');
+    assert.equal(await page.isVisible('.tln-dashboard'), true);
+    assert.equal(await page.isHidden('#editor-health'), true);
+    await page.click('#nav [data-view="health"]');
+    assert.equal(await health.locator('#ctxMansione').inputValue(), 'Addetto alla linea 3');
+    assert.equal(await health.locator('#s_nome').inputValue(), 'Scheda a metà');
+    assert.equal(await page.evaluate(() => document.getElementById('healthFrame').dataset.flowReady), 'true');
+  } finally {
+    await app.close();
+  }
+});
+
+test('a load refused by the safety engine leaves the previous dossier in the shell and both engines', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app);
+    await loadExample(page);
+    // A scenario added in the engine and not yet synchronised must survive the failed load.
+    await page.evaluate(() => Talven360.view('safety'));
+    await page.click('#editor-safety [data-action="addSafety"]');
+    await page.waitForFunction(() => Talven360.state.dirty);
+    const before = await engines(page);
+    assert.equal(before.safety.length, 3);
+
+    const outcome = await page.evaluate(async () => {
+      const broken = Talven360.clone(window.TLN_EXAMPLE);
+      broken.name = 'Fascicolo da non aprire';
+      broken.health.exposures = [];
+      broken.safety.app = 'AltroFormato';
+      try { await Talven360.load(broken); return 'loaded'; } catch (err) { return err.message; }
+    });
+    assert.notEqual(outcome, 'loaded');
+    const shell = await page.evaluate(() => ({
+      name: Talven360.state.p.name, dirty: Talven360.state.dirty, loading: Talven360.state.loading,
+      scenarios: Talven360.state.p.safety.scenarios.length, view: Talven360.state.view,
+    }));
+    assert.deepEqual(shell, { name: 'Esempio integrato — Officine Dimostrative', dirty: true, loading: false, scenarios: 3, view: 'safety' });
+    assert.deepEqual(await engines(page), before);
+    assert.equal(await page.inputValue('#projectName'), 'Esempio integrato — Officine Dimostrative');
+  } finally {
+    await app.close();
+  }
+});
+
+test('an engine frame that reloads gets the open dossier back', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app);
+    await loadExample(page);
+    await page.evaluate(() => document.getElementById('healthFrame').contentWindow.location.reload());
+    await page.waitForFunction(async () => {
+      try {
+        const answer = await Talven360.rpc('health', 'snapshot', undefined, 2000);
+        return answer.project.exposures.length === 5;
+      } catch (_) { return false; }
+    }, null, { timeout: 60000, polling: 500 });
+    await page.evaluate(() => Talven360.view('dashboard'));
+    assert.equal(await page.evaluate(() => Talven360.state.p.health.exposures.length), 5);
+  } finally {
+    await app.close();
+  }
+});
+
+test('HTML in names is shown as text in the suite and in the engines', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app);
+    await page.evaluate(async (payload) => {
+      const p = Talven360.clone(window.TLN_EXAMPLE);
+      p.name = payload;
+      p.company.name = payload;
+      p.inventory[0].name = payload;
+      p.inventory[0].verified = false;
+      p.health.exposures[0].nome = payload;
+      p.safety.scenarios[0].name = payload;
+      p.safety.scenarios[0].state.form.fields.job = '';
+      Talven360.mapCompany(p);
+      await Talven360.load(p);
+    }, PAYLOAD);
+    assert.equal(await page.inputValue('#projectName'), PAYLOAD);
+    const table = await page.evaluate(() => [...document.querySelectorAll('.tln-table td')].map((td) => td.textContent));
+    assert.ok(table.includes(PAYLOAD), 'the inventory finding names the item as text');
+    assert.ok(table.includes('Sicurezza · ' + PAYLOAD), 'the scenario finding too');
+    for (const view of ['health', 'safety', 'dashboard', 'help']) await page.evaluate((v) => Talven360.view(v), view);
+    await page.waitForTimeout(500);
+    const pwned = await page.evaluate(() => [window, ...[...document.querySelectorAll('iframe')].map((f) => f.contentWindow)]
+      .map((w) => w.__pwned === undefined));
+    assert.ok(pwned.every(Boolean));
+    assert.equal(await page.locator('#content img').count(), 0);
+  } finally {
+    await app.close();
+  }
+});

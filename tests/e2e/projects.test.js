@@ -220,7 +220,7 @@ test('a draft survives a browser crash and is offered again; quitting ends the l
       await page.waitForSelector('#dialog[open] [data-command="quit-confirm"]');
       await command(page, 'quit-confirm');
       await page.waitForSelector('text=Sessione terminata');
-      assert.equal(await second.exited, 0);
+      assert.deepEqual(await second.launcher.exited, { code: 0, signal: null });
       // The unsaved copy was written as a draft before the launcher ended.
       const draft = JSON.parse(execFileSync('sqlite3', [path.join(dataDir, 'talven-archivio.sqlite'),
         "SELECT data FROM records WHERE key = 'current'"], { encoding: 'utf8' }));

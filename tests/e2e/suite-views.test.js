@@ -112,6 +112,23 @@ test('company data reach both engines, and the logo is kept, refused or removed 
       assert.equal(scenario.state.form.fields.revision, '02');
     }
 
+    // An import that brought other company data left an open reconciliation entry.
+    await page.evaluate(() => Talven360.state.p.reviewLog.push({ at: '2026-03-01T09:00:00.000Z', note: 'Ragione sociale importata diversa: Rossi SpA.' }));
+    const reconciliation = () => page.evaluate(() => Talven360.issues().filter((f) => f.scope === 'Importazione / raccordo').map((f) => f.issue));
+    assert.deepEqual(await reconciliation(), ['Ragione sociale importata diversa: Rossi SpA.']);
+    await page.click('#content [data-action="resolveImports"]');
+    const dialog = page.locator('#dialogBody');
+    await dialog.getByText('Ragione sociale importata diversa: Rossi SpA.').waitFor();
+    await dialog.locator('[name="verifier"]').fill('Ing. Bianchi');
+    await dialog.locator('[name="note"]').fill('Denominazione verificata in visura camerale.');
+    await dialog.getByRole('button', { name: 'Conferma raccordo' }).click();
+    await page.waitForFunction(() => !document.getElementById('dialog').open);
+    assert.deepEqual(await reconciliation(), []);
+    const entry = await page.evaluate(() => Talven360.state.p.reviewLog.at(-1));
+    assert.equal(entry.resolved, true);
+    assert.equal(entry.verifier, 'Ing. Bianchi');
+    assert.equal(entry.resolution, 'Denominazione verificata in visura camerale.');
+
     await page.click('#content [data-action="removeLogo"]');
     await page.waitForFunction(() => !('logo' in Talven360.state.p.company));
     assert.equal(await page.locator('#content [data-action="removeLogo"]').count(), 0);
@@ -129,7 +146,8 @@ test('an inventory item linked to a health record, changed, found again, prepare
   const app = await launch();
   try {
     const page = await booted(app);
-    page.on('dialog', (dialog) => dialog.accept());
+    const answers = { confirm: true };
+    page.on('dialog', (dialog) => (answers.confirm ? dialog.accept() : dialog.dismiss()));
     await loadExample(page);
     await show(page, 'inventory');
     const cards = page.locator('#content .tln-item');
@@ -194,6 +212,16 @@ test('an inventory item linked to a health record, changed, found again, prepare
     assert.equal(await health.locator('#s_h').inputValue(), '', 'no hazard code is carried over');
     const afterHealth = await snapshots(page);
     assert.equal(afterHealth.health.exposures.length, before.health.exposures.length, 'the record is left unregistered');
+
+    // The form now holds an unregistered record: declining the replacement keeps it.
+    await show(page, 'inventory');
+    answers.confirm = false;
+    const asked = page.waitForEvent('dialog');
+    await page.locator('#content .tln-item').first().getByRole('button', { name: 'Predisponi in Salute' }).click();
+    assert.match((await asked).message(), /valutazione in compilazione non registrata/);
+    await page.evaluate(() => Talven360.rpc('health', 'summary')); // answered after the preparation, in order
+    assert.equal(await health.locator('#s_nome').inputValue(), 'Acetone tecnico');
+    answers.confirm = true;
 
     await show(page, 'inventory');
     await card.getByRole('button', { name: 'Predisponi in Sicurezza' }).click();

@@ -78,7 +78,10 @@
     } catch (_) {
       throw new Error(Logo.UNREADABLE);
     }
-    if (bitmap.width !== info.width || bitmap.height !== info.height) {
+    // A JPEG's orientation tag may turn the picture: its sides swap, its area stays.
+    const same = bitmap.width === info.width && bitmap.height === info.height;
+    const turned = bitmap.width === info.height && bitmap.height === info.width;
+    if (!same && !turned) {
       bitmap.close();
       throw new Error(Logo.UNREADABLE);
     }

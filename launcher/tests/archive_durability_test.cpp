@@ -129,7 +129,7 @@ TEST(ArchiveDurability, KilledLauncherLeavesAConsistentArchive) {
           auto& projects = copy.at("archive").at("projects").as_object();
           json::value history = projects.begin()->value();
           projects.clear();
-          projects["r" + std::to_string(run) + "-" + std::to_string(n)] = history;
+          projects[std::to_string(run) + "-" + std::to_string(n)] = history;
           a.post("/api/restore", copy);
           a.post("/api/backups/run", json::object{});
           a.call("POST", "/api/export?name=copia", std::string(50000, ' ') + "{}");

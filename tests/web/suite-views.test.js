@@ -300,3 +300,24 @@ test('the stored logo fits 1000 × 400 pixels without being enlarged', () => {
   const cases = [[3000, 600, 1000, 200], [500, 2000, 100, 400], [300, 100, 300, 100], [5000, 1, 1000, 1]];
   for (const [w, h, ew, eh] of cases) assert.deepEqual(plain(Logo.fit(w, h)), { width: ew, height: eh }, w + '×' + h);
 });
+
+test('the company view carries every field\'s path, kind and limit, and offers removal only with a logo', () => {
+  const CV = ctx.TLNCompanyView;
+  const p = { company: { name: 'Rossi "&" <Figli>' }, document: { date: '2026-03-02', scope: 'Reparto' } };
+  const html = CV.html(p);
+  const paths = [...html.matchAll(/data-path="([^"]+)"/g)].map((m) => m[1]);
+  assert.deepEqual(paths, [...CV.COMPANY_FIELDS.map(([k]) => 'company.' + k), ...CV.DOCUMENT_FIELDS.map(([k]) => 'document.' + k)]);
+  assert.equal(paths.length, 29);
+  const control = (path) => html.match(new RegExp('<(input|textarea)[^>]*data-path="' + path + '"[^>]*>'))[0];
+  const cases = [
+    ['company.name', /type="text" maxlength="3000"/], ['document.scope', /^<textarea rows="3" maxlength="16000"/],
+    ['document.date', /type="date"/], ['document.reviewDate', /type="date"/], ['document.lawCheck', /maxlength="16000"/],
+  ];
+  for (const [path, expected] of cases) assert.match(control(path), expected, path);
+  assert.match(control('company.name'), /value="Rossi &quot;&amp;&quot; &lt;Figli&gt;"/);
+  assert.doesNotMatch(html, /Rimuovi logo/);
+  assert.match(html, /accept="image\/png,image\/jpeg"/);
+  const withLogo = CV.html({ company: { logo: { base64: 'iVBOR"x', width: 10, height: 4 } }, document: {} });
+  assert.match(withLogo, /data-action="removeLogo">Rimuovi logo/);
+  assert.match(withLogo, /base64,iVBOR&quot;x"/);
+});

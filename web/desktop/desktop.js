@@ -6,7 +6,7 @@
   'use strict';
 
   const U = root.TLNUtil;
-  const C = root.TLNProjectsCore;
+  const P = root.TLNProject;
   const V = root.TLNProjectsView;
   const store = root.TLNStore;
   const doc = root.document;
@@ -28,6 +28,24 @@
     return copy;
   }
 
+  /**
+   * The dossier with the engines' current blocks, for a draft. Unlike the saving snapshot it
+   * leaves the shell's dossier alone: a draft timer firing while a command of the shell is
+   * between its own sync and its load must not put older engine blocks back into the dossier.
+   */
+  async function draftSnapshot() {
+    shell.ensureReady();
+    const [health, safety] = await Promise.all([shell.rpc('health', 'snapshot'), shell.rpc('safety', 'snapshot')]);
+    if (!health || !P.isObject(health.project) || !safety || !P.isObject(safety.project)) {
+      throw new Error('Risposta dei moduli non valida: bozza non scritta.');
+    }
+    const copy = U.deepCopy(shell.state.p);
+    copy.health = health.project;
+    copy.safety = safety.project;
+    copy.version = '3.0.0';
+    return copy;
+  }
+
   function saveState(text) {
     const el = $('saveState');
     if (el) el.textContent = text;
@@ -45,7 +63,7 @@
       timers: { set: (fn, ms) => root.setTimeout(fn, ms), clear: (id) => root.clearTimeout(id) },
       shell,
       store,
-      snapshot,
+      snapshot: draftSnapshot,
       blocked,
       onWritten: (record, shown) => { if (shown) saveState('Bozza su disco · ' + U.formatDateTime(record.at)); },
       onFailure: (err) => {

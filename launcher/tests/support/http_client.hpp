@@ -18,8 +18,10 @@ namespace talven::test {
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
-  std::string method = "GET";
-  std::string target = "/";
+  HttpRequest(std::string method_ = "GET", std::string target_ = "/", Headers headers_ = {}, std::string body_ = {})
+      : method(std::move(method_)), target(std::move(target_)), headers(std::move(headers_)), body(std::move(body_)) {}
+  std::string method;
+  std::string target;
   Headers headers;  // sent as given, in order (repeat a name to send it twice)
   std::string body;
 };

@@ -1,7 +1,11 @@
 // Dossiers over HTTP: saving with the revision check, listing, revisions, trash and restore.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "archive/archive_client.hpp"
+#include "archive/json.hpp"
 
 namespace talven::test {
 namespace {
@@ -158,6 +162,32 @@ TEST(ArchiveProjects, RefusesMalformedRequests) {
     EXPECT_FALSE(r.error().empty()) << r.body;
   }
   EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 0u);
+}
+
+
+// Stored results are evidence: every number comes back as the very double the page sent, also
+// those that a fast decimal conversion misses by one unit in the last place.
+TEST(ArchiveProjects, NumbersComeBackExactly) {
+  ArchiveClient a;
+  const char* numbers[] = {"38.18376618407357", "11.313708498984761", "1.0156598948402313", "0.46918459439867771",
+                           "0.20204321879653242", "1.3927926388013963e-143", "72.5", "0.1", "-0", "1e308"};
+  std::string list;
+  for (const char* n : numbers) list += std::string(list.empty() ? "" : ",") + n;
+  const std::string body = R"({"newProject":true,"project":{"app":"Talven","schema":2,"name":"Numeri","values":[)" + list +
+                           R"(],"health":{"exposures":[]},"safety":{"app":"KSV5Project","scenarios":[]}}})";
+  Reply saved = a.call("POST", "/api/projects", body);
+  ASSERT_EQ(saved.status, 200u) << saved.body;
+  Reply read = a.get("/api/projects/" + id_of(saved.obj()));
+  ASSERT_EQ(read.status, 200u);
+  // Read the answer with the exact reader too, so that only the service's handling is under test.
+  const json::array values = archive::parse_object(read.body).at("values").as_array();
+  ASSERT_EQ(values.size(), std::size(numbers));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(numbers[i]);
+    const double expected = std::strtod(numbers[i], nullptr);
+    const double got = values[i].is_double() ? values[i].as_double() : static_cast<double>(values[i].as_int64());
+    EXPECT_EQ(got, expected);
+  }
 }
 
 }  // namespace

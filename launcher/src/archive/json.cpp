@@ -1,5 +1,8 @@
 #include "archive/json.hpp"
 
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,14 +12,63 @@
 
 namespace talven::archive {
 
+namespace {
+
+using boost::system::error_code;
+
+// Builds values like Boost.JSON's own parser, except for numbers with a fraction or an exponent:
+// its fast conversion may land one unit in the last place away from the nearest double, and a
+// stored result must come back exactly as the page computed it. Those numbers are converted
+// again from their text with std::from_chars, which always rounds correctly.
+struct ExactNumbers {
+  static constexpr std::size_t max_object_size = json::object::max_size();
+  static constexpr std::size_t max_array_size = json::array::max_size();
+  static constexpr std::size_t max_key_size = json::string::max_size();
+  static constexpr std::size_t max_string_size = json::string::max_size();
+
+  json::value_stack st;
+  std::string number;  // the text of a number split across input parts
+
+  bool on_document_begin(error_code&) { return true; }
+  bool on_document_end(error_code&) { return true; }
+  bool on_object_begin(error_code&) { return true; }
+  bool on_object_end(std::size_t n, error_code&) { st.push_object(n); return true; }
+  bool on_array_begin(error_code&) { return true; }
+  bool on_array_end(std::size_t n, error_code&) { st.push_array(n); return true; }
+  bool on_key_part(json::string_view s, std::size_t, error_code&) { st.push_chars(s); return true; }
+  bool on_key(json::string_view s, std::size_t, error_code&) { st.push_key(s); return true; }
+  bool on_string_part(json::string_view s, std::size_t, error_code&) { st.push_chars(s); return true; }
+  bool on_string(json::string_view s, std::size_t, error_code&) { st.push_string(s); return true; }
+  bool on_number_part(json::string_view s, error_code&) { number.append(s.data(), s.size()); return true; }
+  bool on_int64(std::int64_t i, json::string_view, error_code&) { number.clear(); st.push_int64(i); return true; }
+  bool on_uint64(std::uint64_t u, json::string_view, error_code&) { number.clear(); st.push_uint64(u); return true; }
+  bool on_double(double d, json::string_view s, error_code&) {
+    number.append(s.data(), s.size());
+    double exact = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), exact);
+    st.push_double(ec == std::errc() && end == number.data() + number.size() ? exact : d);
+    number.clear();
+    return true;
+  }
+  bool on_bool(bool b, error_code&) { st.push_bool(b); return true; }
+  bool on_null(error_code&) { st.push_null(); return true; }
+  bool on_comment_part(json::string_view, error_code&) { return true; }
+  bool on_comment(json::string_view, error_code&) { return true; }
+};
+
+}  // namespace
+
 json::value parse_json(std::string_view text) {
   json::parse_options options;
   options.max_depth = kMaxJsonDepth;
-  boost::system::error_code ec;
-  json::value value = json::parse(text, ec, {}, options);
+  json::basic_parser<ExactNumbers> parser(options);
+  parser.handler().st.reset();
+  error_code ec;
+  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  if (!ec && used < text.size()) ec = json::error::extra_data;
   if (ec == json::error::too_deep) throw bad_request("Il contenuto inviato è annidato troppo in profondità.");
   if (ec) throw bad_request("Il contenuto inviato non è un JSON valido.");
-  return value;
+  return parser.handler().st.release();
 }
 
 json::object parse_object(std::string_view text) {

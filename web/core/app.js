@@ -94,8 +94,11 @@
   }
 
   async function pushBlocks(p) {
-    const health = await rpc('health', 'load', p.health);
-    const safety = await rpc('safety', 'load', p.safety);
+    // Both blocks are taken now: a sync landing while the health engine loads must not change
+    // what the safety engine receives.
+    const blocks = { health: p.health, safety: p.safety };
+    const health = await rpc('health', 'load', blocks.health);
+    const safety = await rpc('safety', 'load', blocks.safety);
     return { health, safety };
   }
 

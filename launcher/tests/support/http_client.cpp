@@ -149,6 +149,12 @@ void HttpConnection::close() {
   stream_.close();
 }
 
+void HttpConnection::abort() {
+  error_code ignored;
+  stream_.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+  stream_.close();
+}
+
 HttpResponse http_request(std::uint16_t port, const HttpRequest& request) {
   HttpConnection connection(port);
   return connection.send(request);

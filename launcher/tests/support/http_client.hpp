@@ -62,6 +62,8 @@ class HttpConnection {
   // Reads up to `count` body bytes after read_header(); fewer when the connection ends.
   std::string read_body_bytes(std::size_t count);
   void close();
+  // Drops the connection with a reset, as a crashed client would.
+  void abort();
 
  private:
   template <typename Operation>

@@ -87,7 +87,7 @@ std::string export_file_name(std::string_view requested) {
   cut_utf8(name, kMaxBaseBytes);
   strip_trailing_dots_and_blanks(name);
   if (name.empty()) name = "Fascicolo";
-  if (reserved_device(name)) name.insert(0, "_");
+  if (reserved_device(name)) name = "_" + name;
   return name + ".json";
 }
 

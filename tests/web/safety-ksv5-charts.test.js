@@ -1,5 +1,5 @@
 'use strict';
-// Chart specifications of a safety dossier: order, rows, drafts marked, empty charts left out.
+// Chart definitions of a safety dossier: order, rows, drafts marked, empty charts left out.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { load } = require('./harness');

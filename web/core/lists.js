@@ -1,5 +1,5 @@
 /* Cross-module lists of the suite, computed from the dossier and the engines' summaries:
-   record rows, open findings, the joined action plan, the two chart specifications and the
+   record rows, open findings, the joined action plan, the two chart definitions and the
    dashboard figures. Pure: no page, no storage, no timers. Publishes TLNLists. */
 (function (root) {
   'use strict';

@@ -1,4 +1,4 @@
-/* Tab "Grafici e KPI": one canvas per chart specification with its data table, and the
+/* Tab "Grafici e KPI": one canvas per chart definition with its data table, and the
    "DVR Word" tab's completeness register. Publishes KSV5ChartsView. */
 (function (root) {
   'use strict';

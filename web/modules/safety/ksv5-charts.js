@@ -1,4 +1,4 @@
-/* Charts of the safety dossier: the twelve chart specifications computed from a block and
+/* Charts of the safety dossier: the twelve chart definitions computed from a block and
    the assessments of its scenarios (pure), and their drawing as bar charts on a canvas
    (the same images serve the Word report). Publishes KSV5Charts. */
 (function (root) {
@@ -23,7 +23,7 @@
   }
 
   /**
-   * Chart specifications { title, unit, rows: [{ label, value }], thresholds } of a block, in
+   * chart definitions { title, unit, rows: [{ label, value }], thresholds } of a block, in
    * their fixed order; charts without rows are left out. `assess` gives a scenario's
    * assessment. Evaluated scenarios are those with an applicable result.
    */
@@ -80,7 +80,7 @@
     return text + '…';
   }
 
-  /** Draws a chart specification as a bar chart; creates the canvas when none is given. */
+  /** Draws a chart definition as a bar chart; creates the canvas when none is given. */
   function drawChart(chart, canvas) {
     const target = canvas || root.document.createElement('canvas');
     const rows = chart.rows || [];

@@ -23,7 +23,7 @@
   }
 
   /**
-   * chart definitions { title, unit, rows: [{ label, value }], thresholds } of a block, in
+   * Chart definitions { title, unit, rows: [{ label, value }], thresholds } of a block, in
    * their fixed order; charts without rows are left out. `assess` gives a scenario's
    * assessment. Evaluated scenarios are those with an applicable result.
    */

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_PKGS=(build-essential cmake pkg-config libboost1.81-dev libsqlite3-dev libzip-dev nodejs npm xdg-utils)
+BUILD_PKGS=(build-essential cmake pkg-config libboost1.81-dev libsqlite3-dev libzip-dev nodejs npm xdg-utils media-types)
 TEST_PKGS=(libgtest-dev libbenchmark-dev chromium sqlite3 libxml2-utils poppler-utils)
 
 wanted=("${BUILD_PKGS[@]}")

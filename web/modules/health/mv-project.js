@@ -198,15 +198,9 @@
       : '<p class="text-muted">Nessun rilievo dai controlli disponibili.</p>';
   }
 
+  /** The scenario comparison and the action plan, drawn by mv-management-view.js. */
   function renderActions() {
-    const box = byId('mvActionsView');
-    if (!box) return;
-    const actions = project.pro.actions;
-    box.innerHTML = actions.length
-      ? '<table class="table table-sm"><thead><tr><th>Intervento</th><th>Responsabile</th><th>Termine</th><th>Stato</th><th>Priorità</th></tr></thead><tbody>'
-        + actions.map((a) => '<tr>' + cell(a.title || U.NOT_REGISTERED) + cell(a.owner || '') + cell(U.formatDate(a.due, '')) + cell(a.status || '')
-          + cell(a.priority || '') + '</tr>').join('') + '</tbody></table>'
-      : '<p class="text-muted">Nessun intervento registrato.</p>';
+    if (root.MVManagementView) root.MVManagementView.render();
   }
 
   function renderViews() {

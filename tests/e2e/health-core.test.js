@@ -3,15 +3,11 @@
 // record filled in the form, the live preview showing the right R.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 
-// Runs once the shared launcher harness of the end-to-end tests is in place.
-const HARNESS = path.join(__dirname, 'launch.js');
-const pending = fs.existsSync(HARNESS) ? false : 'tests/e2e/launch.js not available yet';
+const { launch } = require('./launch');
 
-test('a Standard record through the wizard: the preview shows R 38,18', { timeout: 120000, skip: pending }, async () => {
-  const app = await require(HARNESS).launch();
+test('a Standard record through the wizard: the preview shows R 38,18', { timeout: 120000 }, async () => {
+  const app = await launch();
   try {
     const { page } = app;
     const dialogs = [];

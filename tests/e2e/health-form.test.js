@@ -4,17 +4,13 @@
 // registration with a short SDS reference, and the project checks showing its finding.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 
-// Runs once the shared launcher harness of the end-to-end tests is in place.
-const HARNESS = path.join(__dirname, 'launch.js');
-const pending = fs.existsSync(HARNESS) ? false : 'tests/e2e/launch.js not available yet';
+const { launch } = require('./launch');
 
 const LONG = 'Testo documentale di almeno quindici caratteri.';
 
-test('register, list, edit and force health records through the form', { timeout: 120000, skip: pending }, async () => {
-  const app = await require(HARNESS).launch();
+test('register, list, edit and force health records through the form', { timeout: 120000 }, async () => {
+  const app = await launch();
   try {
     const { page } = app;
     const dialogs = [];

@@ -9,12 +9,14 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { launch } = require('./launch');
+const suitePage = require('./suite-page');
 
 const CONFLICT = /^L’archivio contiene una revisione più recente \(\d+\): ricarica il fascicolo o salvalo con un nuovo nome\.$/;
 
+/** Start-up finished and the projects view drawn. */
 async function booted(page) {
-  await page.waitForFunction(() => window.Talven360 && Talven360.state.p && !Talven360.state.loading
-    && Talven360.state.ready.health && Talven360.state.ready.safety && document.querySelector('.tln-projects'), null, { timeout: 90000 });
+  await suitePage.booted(page);
+  await page.waitForFunction(() => document.querySelector('.tln-projects'));
   return page;
 }
 

@@ -4,11 +4,8 @@
 // snapshot, a message from a foreign window, and a scenario added and calculated in the page.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 
-const HARNESS = path.join(__dirname, 'launch.js');
-const pending = fs.existsSync(HARNESS) ? false : 'tests/e2e/launch.js not available yet';
+const { launch } = require('./launch');
 
 // The parent: one frame with the safety page, a request helper matching answers by id, the
 // notices received, and a second same-origin frame used as a foreign sender.
@@ -38,8 +35,8 @@ const PARENT = `<!doctype html><html lang="it"><head><meta charset="utf-8"><titl
   });
 </script></body></html>`;
 
-test('the safety page answers the suite’s requests over window messages', { skip: pending, timeout: 180000 }, async () => {
-  const app = await require(HARNESS).launch();
+test('the safety page answers the suite’s requests over window messages', { timeout: 180000 }, async () => {
+  const app = await launch();
   try {
     const { page } = app;
     const parentUrl = app.base + '/prova-genitore-sicurezza.html';

@@ -6,23 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const zlib = require('node:zlib');
 const { launch } = require('./launch');
-
-async function booted(app) {
-  const { page } = app;
-  await page.waitForFunction(() => window.Talven360 && Talven360.state.p && !Talven360.state.loading
-    && Talven360.state.ready.health && Talven360.state.ready.safety, null, { timeout: 90000 });
-  return page;
-}
-
-async function loadExample(page) {
-  await page.click('.top [data-action="example"]');
-  await page.waitForFunction(() => Talven360.state.p.demonstration === true && !Talven360.state.loading);
-}
-
-async function show(page, view) {
-  await page.click('#nav [data-view="' + view + '"]');
-  await page.waitForFunction((name) => Talven360.state.view === name && !document.getElementById('content').hidden, view);
-}
+const { booted, loadExample, show } = require('./suite-page');
 
 function snapshots(page) {
   return page.evaluate(async () => {
@@ -63,7 +47,7 @@ const GIF = Buffer.from('R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAE
 test('company data reach both engines, and the logo is kept, refused or removed by its bytes', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await show(page, 'company');
     const values = {
       'company.name': 'Officine <Rossi> S.r.l.', 'company.site': 'Stabilimento di Prato', 'company.employer': 'Mario Rossi',
@@ -145,7 +129,7 @@ test('company data reach both engines, and the logo is kept, refused or removed 
 test('an inventory item linked to a health record, changed, found again, prepared in both engines and removed', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     const answers = { confirm: true };
     page.on('dialog', (dialog) => (answers.confirm ? dialog.accept() : dialog.dismiss()));
     await loadExample(page);
@@ -247,7 +231,7 @@ test('an inventory item linked to a health record, changed, found again, prepare
 test('a cross-cutting action joins the engines\' actions, and an incomplete verification is refused', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await loadExample(page);
     await show(page, 'actions');
     const rows = page.locator('#content .tln-actions tbody tr');

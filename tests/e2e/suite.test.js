@@ -2,31 +2,14 @@
 // The suite page in Chromium, served by the real executable with both real engines: start-up,
 // the example dossier, views that keep a half-filled form, an all-or-nothing load, a reloaded
 // engine frame, and names with HTML shown as text.
-const fs = require('node:fs');
-const path = require('node:path');
-const nodeTest = require('node:test');
+const test = require('node:test');
 const assert = require('node:assert/strict');
 
-// The launcher helper is written alongside the launcher; until it is in the tree these tests
-// are reported as skipped instead of failing on a missing module.
-const HELPER = path.join(__dirname, 'launch.js');
-const { launch } = fs.existsSync(HELPER) ? require(HELPER) : {};
-const test = (name, options, fn) => nodeTest(name, { ...options, skip: launch ? false : 'tests/e2e/launch.js non ancora presente' }, fn);
+const { launch } = require('./launch');
+const { booted, loadExample } = require('./suite-page');
 
 const READY = 'Salute · pronto\u3000Sicurezza · pronto';
 const PAYLOAD = '<img src=x onerror="window.__pwned=1">';
-
-async function booted(app) {
-  const { page } = app;
-  await page.waitForFunction(() => window.Talven360 && Talven360.state.p && !Talven360.state.loading
-    && Talven360.state.ready.health && Talven360.state.ready.safety, null, { timeout: 90000 });
-  return page;
-}
-
-async function loadExample(page) {
-  await page.click('.top [data-action="example"]');
-  await page.waitForFunction(() => Talven360.state.p.demonstration === true && !Talven360.state.loading);
-}
 
 /** What each engine holds now, read straight from the engines (not from the shell's copy). */
 function engines(page) {
@@ -42,7 +25,7 @@ function engines(page) {
 test('start-up, the example dossier in both engines, and the dashboard', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     assert.equal(await page.textContent('#moduleState'), READY);
     assert.equal(await page.inputValue('#projectName'), 'Nuovo fascicolo');
     assert.equal(await page.evaluate(() => Talven360.state.dirty), false);
@@ -83,7 +66,7 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
 test('a half-filled health form survives a switch to the dashboard and back', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await loadExample(page);
     await page.click('#nav [data-view="health"]');
     assert.equal(await page.isHidden('#content'), true);
@@ -107,7 +90,7 @@ test('a half-filled health form survives a switch to the dashboard and back', { 
 test('a load refused by the safety engine leaves the previous dossier in the shell and both engines', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await loadExample(page);
     // A scenario added in the engine and not yet synchronised must survive the failed load.
     await page.evaluate(() => Talven360.view('safety'));
@@ -139,7 +122,7 @@ test('a load refused by the safety engine leaves the previous dossier in the she
 test('an engine frame that reloads gets the open dossier back', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await loadExample(page);
     await page.evaluate(() => document.getElementById('healthFrame').contentWindow.location.reload());
     await page.waitForFunction(async () => {
@@ -158,7 +141,7 @@ test('an engine frame that reloads gets the open dossier back', { timeout: 18000
 test('HTML in names is shown as text in the suite and in the engines', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const page = await booted(app);
+    const page = await booted(app.page);
     await page.evaluate(async (payload) => {
       const p = Talven360.clone(window.TLN_EXAMPLE);
       p.name = payload;

@@ -27,7 +27,7 @@ const openState = (page) => shell(page, () => {
 });
 
 async function setCompany(page, name) {
-  await page.click('#nav [data-view="company"]');
+  await suitePage.show(page, 'company');
   await page.fill('#content [data-path="company.name"]', name);
 }
 
@@ -40,7 +40,7 @@ async function toast(page, pattern) {
 }
 
 async function projectsView(page) {
-  await page.click('#nav [data-view="projects"]');
+  await suitePage.show(page, 'projects');
   await page.waitForSelector('.tln-projects');
 }
 

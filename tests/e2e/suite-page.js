@@ -15,10 +15,13 @@ async function loadExample(page) {
   await page.waitForFunction(() => Talven360.state.p.demonstration === true && !Talven360.state.loading);
 }
 
-/** Switches to a suite view through the navigation and waits until it is drawn. */
+/** Switches to a view through the navigation and waits until it is shown (an engine's frame, or the content area). */
 async function show(page, view) {
   await page.click('#nav [data-view="' + view + '"]');
-  await page.waitForFunction((name) => Talven360.state.view === name && !document.getElementById('content').hidden, view);
+  await page.waitForFunction((name) => {
+    const box = document.getElementById(name === 'health' || name === 'safety' ? 'editor-' + name : 'content');
+    return Talven360.state.view === name && !box.hidden;
+  }, view);
 }
 
 module.exports = { booted, loadExample, show };

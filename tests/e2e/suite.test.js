@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { launch } = require('./launch');
-const { booted, loadExample } = require('./suite-page');
+const { booted, loadExample, show } = require('./suite-page');
 
 const READY = 'Salute · pronto\u3000Sicurezza · pronto';
 const PAYLOAD = '<img src=x onerror="window.__pwned=1">';
@@ -54,8 +54,8 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
     assert.equal(figures.badge, 'ESEMPIO — dati fittizi');
 
     // The stored results reach the engines untouched and come back untouched.
-    await page.click('#nav [data-view="safety"]');
-    await page.click('#nav [data-view="dashboard"]');
+    await show(page, 'safety');
+    await show(page, 'dashboard');
     const back = await page.evaluate(() => Talven360.state.p.health.exposures.map((r) => r.Rcum));
     assert.deepEqual(back, [8, 5, 4, 38.18376618407357, 35]);
   } finally {
@@ -68,17 +68,17 @@ test('a half-filled health form survives a switch to the dashboard and back', { 
   try {
     const page = await booted(app.page);
     await loadExample(page);
-    await page.click('#nav [data-view="health"]');
+    await show(page, 'health');
     assert.equal(await page.isHidden('#content'), true);
     const health = page.frameLocator('#healthFrame');
     await health.locator('#ctxMansione').fill('Addetto alla linea 3');
     await health.locator('#model_mode').selectOption('standard');
     await health.locator('#s_nome').fill('Scheda a metà');
 
-    await page.click('#nav [data-view="dashboard"]');
+    await show(page, 'dashboard');
     assert.equal(await page.isVisible('.tln-dashboard'), true);
     assert.equal(await page.isHidden('#editor-health'), true);
-    await page.click('#nav [data-view="health"]');
+    await show(page, 'health');
     assert.equal(await health.locator('#ctxMansione').inputValue(), 'Addetto alla linea 3');
     assert.equal(await health.locator('#s_nome').inputValue(), 'Scheda a metà');
     assert.equal(await page.evaluate(() => document.getElementById('healthFrame').dataset.flowReady), 'true');
@@ -119,19 +119,25 @@ test('a load refused by the safety engine leaves the previous dossier in the she
   }
 });
 
-test('an engine frame that reloads gets the open dossier back', { timeout: 180000 }, async () => {
+test('an engine frame that reloads gets the open dossier back, even while the suite reads it', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
     const page = await booted(app.page);
     await loadExample(page);
-    await page.evaluate(() => document.getElementById('healthFrame').contentWindow.location.reload());
-    await page.waitForFunction(async () => {
-      try {
-        const answer = await Talven360.rpc('health', 'snapshot', undefined, 2000);
-        return answer.project.exposures.length === 5;
-      } catch (_) { return false; }
-    }, null, { timeout: 60000, polling: 500 });
-    await page.evaluate(() => Talven360.view('dashboard'));
+    // The view switch reads both engines while the health page is being replaced.
+    await page.evaluate(async () => {
+      const frame = document.getElementById('healthFrame').contentWindow;
+      frame.replaced = false;
+      frame.location.reload();
+      try { await Talven360.view('dashboard'); } catch (_) { /* refused while the page reloads */ }
+    });
+    await page.waitForFunction(() => document.getElementById('healthFrame').contentWindow.replaced === undefined
+      && Talven360.state.ready.health && !Talven360.state.stale.health, null, { timeout: 60000 });
+    assert.deepEqual(await engines(page), {
+      health: await page.evaluate(() => window.TLN_EXAMPLE.health.exposures.map((r) => r.nome)),
+      safety: await page.evaluate(() => window.TLN_EXAMPLE.safety.scenarios.map((x) => x.name)),
+    });
+    await page.evaluate(() => Talven360.view('projects'));
     assert.equal(await page.evaluate(() => Talven360.state.p.health.exposures.length), 5);
   } finally {
     await app.close();

@@ -64,6 +64,20 @@ test('answers that are not from the right engine are ignored and the request tim
   }
 });
 
+test('when an engine page goes away its waiting requests fail at once, the other engine\'s do not', async () => {
+  const s = setup();
+  const health = s.bridge.rpc('health', 'snapshot');
+  const health2 = s.bridge.rpc('health', 'load', {});
+  const safety = s.bridge.rpc('safety', 'snapshot');
+  s.bridge.abandon('health', 'ricarica');
+  await assert.rejects(health, { message: 'ricarica' });
+  await assert.rejects(health2, { message: 'ricarica' });
+  assert.deepEqual([...s.state.requests.values()].map((r) => r.module), ['safety']);
+  s.deliver('safety', { type: 'response', module: 'safety', id: 'r3', result: 'ok' });
+  assert.equal(await safety, 'ok');
+  s.window.close();
+});
+
 test('a late answer after the time limit changes nothing', async () => {
   const s = setup();
   const pending = s.bridge.rpc('safety', 'load', { app: 'KSV5Project' }, 20);

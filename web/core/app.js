@@ -29,6 +29,7 @@
     p: null,
     view: 'projects',
     ready: { health: false, safety: false },
+    stale: { health: false, safety: false },
     summaries: { health: null, safety: null },
     requests: new Map(),
     dirty: false,
@@ -46,13 +47,15 @@
 
   const $ = (id) => doc.getElementById(id);
 
+  function frameWindow(module) {
+    const frame = $(module + 'Frame');
+    return frame ? frame.contentWindow : null;
+  }
+
   const bridge = root.TLNBridge.create({
     win: root,
     state,
-    frameWindow: (module) => {
-      const frame = $(module + 'Frame');
-      return frame ? frame.contentWindow : null;
-    },
+    frameWindow,
     onReady,
     onNotice: () => { if (!state.loading && !state.busy) changed(); },
     onError: (module, message) => toast('Modulo ' + module + ': ' + message),
@@ -61,16 +64,46 @@
 
   /* ---------- engines ---------- */
 
-  function onReady(module) {
-    const again = state.ready[module];
-    state.ready[module] = true;
+  // An engine frame that reloads comes back empty. Until it holds the open dossier's block again
+  // it is stale: nothing is read from it, so an empty engine is never copied into the dossier.
+  // Requests still waiting for the page that went away will never be answered: they fail now.
+  function onUnloading(module) {
+    state.ready[module] = false;
+    state.stale[module] = true;
+    bridge.abandon(module, 'Il modulo ' + MODULE_LABELS[module] + ' si sta ricaricando: richiesta interrotta.');
     status();
-    // A frame that reloaded comes back empty: give it the open dossier's block again, so that
-    // the next sync never copies an empty engine into the dossier.
-    if (again && state.p && !state.loading && P.isObject(state.p[module])) {
-      rpc(module, 'load', state.p[module])
-        .then((summary) => { state.summaries[module] = summary; })
-        .catch((err) => toast('Modulo ' + module + ': ' + err.message));
+  }
+
+  function onReady(module) {
+    // Normally the page's "pagehide" has already told; if it did not, this "ready" does.
+    if (state.ready[module]) onUnloading(module);
+    state.ready[module] = true;
+    watchUnload(module);
+    status();
+    if (!state.loading) refreshStale();
+  }
+
+  /** The engine pages share the suite's origin: the suite hears directly when one goes away. */
+  function watchUnload(module) {
+    try {
+      frameWindow(module).addEventListener('pagehide', () => onUnloading(module), { once: true });
+    } catch (_) { /* pages opened from files: the next "ready" tells */ }
+  }
+
+  /** Gives a stale engine the open dossier's block again. */
+  async function refresh(module) {
+    if (!P.isObject(state.p[module])) throw new Error('Modulo ' + module + ': blocco del fascicolo mancante.');
+    const ticket = state.loads;
+    const summary = await rpc(module, 'load', state.p[module]);
+    if (ticket !== state.loads) return;
+    state.summaries[module] = summary;
+    state.stale[module] = false;
+  }
+
+  function refreshStale() {
+    for (const m of MODULES) {
+      if (!state.stale[m] || !state.ready[m] || !state.p) continue;
+      refresh(m).catch((err) => toast('Modulo ' + m + ': ' + err.message));
     }
   }
 
@@ -82,6 +115,7 @@
   async function sync() {
     if (!state.p) return state.p;
     const ticket = state.loads;
+    for (const m of MODULES) if (state.stale[m]) await refresh(m);
     const [health, safety] = await Promise.all([rpc('health', 'snapshot'), rpc('safety', 'snapshot')]);
     // A load started meanwhile: these snapshots belong to the previous dossier.
     if (ticket !== state.loads || !state.p) return state.p;
@@ -98,7 +132,9 @@
     // what the safety engine receives.
     const blocks = { health: p.health, safety: p.safety };
     const health = await rpc('health', 'load', blocks.health);
+    state.stale.health = false;
     const safety = await rpc('safety', 'load', blocks.safety);
+    state.stale.safety = false;
     return { health, safety };
   }
 
@@ -142,7 +178,10 @@
       status();
       throw err;
     } finally {
-      if (ticket === state.loads) state.loading = false;
+      if (ticket === state.loads) {
+        state.loading = false;
+        refreshStale();
+      }
       status();
     }
   }

@@ -54,6 +54,16 @@
       }
     }
 
+    /** Rejects every request still waiting for `module`: its page has gone away. */
+    function abandon(module, message) {
+      for (const [id, pending] of state.requests) {
+        if (pending.module !== module) continue;
+        win.clearTimeout(pending.timer);
+        state.requests.delete(id);
+        pending.reject(new Error(message));
+      }
+    }
+
     /** The page's one message listener for the bridge channel. */
     function receive(event) {
       if (overHttp && event.origin !== origin) return;
@@ -72,7 +82,7 @@
       }
     }
 
-    return { rpc, receive };
+    return { rpc, receive, abandon };
   }
 
   root.TLNBridge = Object.freeze({ create, CHANNEL, MODULES, DEFAULT_TIMEOUT });

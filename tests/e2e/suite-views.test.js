@@ -116,8 +116,9 @@ test('company data reach both engines, and the logo is kept, refused or removed 
     await page.click('#content [data-action="removeLogo"]');
     await page.waitForFunction(() => !('logo' in Talven360.state.p.company));
     assert.equal(await page.locator('#content [data-action="removeLogo"]').count(), 0);
+    await page.evaluate(() => { document.getElementById('toast').hidden = true; });
     await page.click('#content [data-action="applyCompany"]');
-    await page.waitForFunction(() => !Talven360.state.busy);
+    await toast(page, 'Dati di azienda e documento applicati ai moduli Salute e Sicurezza.');
     blocks = await snapshots(page);
     assert.equal(blocks.health.pro3.dvr4.document.logo, undefined);
     assert.equal(blocks.safety.company.logo, undefined);

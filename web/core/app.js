@@ -376,10 +376,10 @@
 
   async function applyCompany() {
     ensureReady();
-    await sync();
-    P.mapCompany(state.p);
     state.busy = true;
     try {
+      await sync();
+      P.mapCompany(state.p);
       state.summaries = await pushBlocks(state.p);
     } finally {
       state.busy = false;

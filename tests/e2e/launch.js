@@ -139,7 +139,8 @@ async function launch(options = {}) {
     // playwright gives every launch a fresh temporary profile (--user-data-dir) of its own.
     browser = await withTimeout(chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS }),
       START_TIMEOUT, 'Chromium non si è avviato entro 20 s');
-    const context = await browser.newContext();
+    // Reduced motion: the pages then scroll at once, so nothing moves under a click.
+    const context = await browser.newContext({ reducedMotion: 'reduce' });
     const page = await context.newPage();
     await page.goto(launcher.startLink, { timeout: START_TIMEOUT });
     const close = async () => {

@@ -104,3 +104,34 @@ test('the safety page answers the suite’s requests over window messages', { ti
     await app.close();
   }
 });
+
+test('"Esempio multiscenario" replaces the scenarios only after the confirmation, and the suite is told', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const { page } = app;
+    const parentUrl = app.base + '/prova-genitore-sicurezza.html';
+    await page.route(parentUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: PARENT }));
+    await page.goto(parentUrl);
+    await page.waitForFunction(() => window.notices.includes('ready'), null, { timeout: 60000 });
+    const rpc = (method, args) => page.evaluate(([m, a]) => window.rpc(m, a), [method, args]);
+    const names = async () => (await rpc('snapshot')).project.scenarios.map((s) => s.name);
+    const button = page.frameLocator('#safety').locator('#ksv5-panel-dashboard button', { hasText: 'Esempio multiscenario' });
+
+    let answer = false;
+    const questions = [];
+    page.on('dialog', (d) => { questions.push(d.message()); return answer ? d.accept() : d.dismiss(); });
+    await button.click();
+    assert.deepEqual(await names(), ['Nuovo scenario'], 'a refused confirmation changes nothing');
+    assert.equal(await page.evaluate(() => window.notices.includes('changed')), false);
+
+    answer = true;
+    await button.click();
+    assert.match(questions[1], /esempio multiscenario \(dati fittizi\)/);
+    assert.deepEqual(await names(), ['Travaso di diluente nitro in reparto', 'Deposito fusti di solvente infiammabile']);
+    const { summary } = await rpc('snapshot');
+    assert.deepEqual(summary.assessments.map((a) => a.result.LR), [40, 450], 'the stored results come in untouched');
+    assert.ok(await page.evaluate(() => window.notices.includes('changed')), 'the suite is told');
+  } finally {
+    await app.close();
+  }
+});

@@ -133,9 +133,16 @@
     return at < 0 ? null : { module: text.slice(0, at), id: text.slice(at + 1) };
   }
 
+  /** Scrolls `el` into view (block "start", "center", …): smoothly, unless the user asked for less motion. */
+  function reveal(el, block) {
+    if (!el || typeof el.scrollIntoView !== 'function') return;
+    const still = typeof root.matchMedia === 'function' && root.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    el.scrollIntoView({ behavior: still ? 'auto' : 'smooth', block: block || 'start' });
+  }
+
   root.TLNUtil = Object.freeze({
     MISSING, NOT_REGISTERED, NOT_AVAILABLE,
     escapeHtml, isNum, toNumber, formatNumber, formatDate, formatDateTime, nowIso, todayIso,
-    uuid, deepCopy, stableStringify, recordKey, parseRecordKey,
+    uuid, deepCopy, stableStringify, recordKey, parseRecordKey, reveal,
   });
 })(globalThis);

@@ -104,7 +104,7 @@
     const el = byId(id) || (id === 'wizard-p' ? byId('wizardCard') : null) || byId(FD.ISSUE_FALLBACK);
     if (!el) return;
     const block = el.closest('.mv-field') || el;
-    if (block.scrollIntoView) block.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    U.reveal(block, 'center');
     root.setTimeout(() => {
       if (typeof el.focus === 'function') el.focus();
       block.classList.add('mv-highlight');
@@ -208,7 +208,7 @@
     applyModelUI();
     if (typeof root.mvRenderProcessAgents === 'function') root.mvRenderProcessAgents();
     const card = byId('moduloSostanza');
-    if (card && card.scrollIntoView) card.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    U.reveal(card);
     if (root.TLNEngineBridge) root.TLNEngineBridge.notify('editing');
   }
 
@@ -352,7 +352,7 @@
       byId('mvNoticeOk').addEventListener('click', () => {
         notice.close();
         const list = byId('mvRecordList');
-        if (list && list.scrollIntoView) list.scrollIntoView({ behavior: 'smooth', block: 'start' });
+        U.reveal(list);
       });
     }
     doc.addEventListener('mv:draft-restored', () => { flags.forced = false; setEditing(Pg.state.editing); applyModelUI(); });

@@ -159,7 +159,7 @@
     Pg.renderPreview();
     notifyEditing();
     const form = byId('moduloSostanza');
-    if (form && form.scrollIntoView) form.scrollIntoView({ behavior: 'smooth', block: 'start' });
+    U.reveal(form);
   }
 
   function init() {

@@ -242,7 +242,7 @@
     else if (el.dataset.gotoGroup) {
       const target = $('#ks-group-' + el.dataset.gotoGroup);
       target.open = true;
-      if (target.scrollIntoView) target.scrollIntoView({ behavior: 'smooth', block: 'start' });
+      root.TLNUtil.reveal(target);
     } else if (el.dataset.guide) root.openParameterGuide(el.dataset.guide, el.dataset.target);
     else if (el.dataset.action === 'calculate') root.calculateInitial();
     else if (el.dataset.action === 'residual') root.calculateResidual();

@@ -11,6 +11,8 @@
 
   const $ = (sel) => doc.querySelector(sel);
   const K = () => root.KSV5;
+  const EXAMPLE_QUESTION = 'Sostituire gli scenari della pratica corrente con l’esempio multiscenario (dati fittizi)? '
+    + 'Le versioni archiviate restano inalterate.';
 
   function saveState(state) {
     if (state.dirty) return 'Modifiche da salvare';
@@ -76,6 +78,7 @@
       + '</div><p class="ks-notice">I valori numerici comprendono le bozze calcolabili e non attestano completezza o conformità. '
       + 'Nessuna media degli LR viene usata come rischio aziendale.</p>'
       + '<div class="ks-actions"><button type="button" class="ks-btn ks-btn-primary" data-ksv5-op="new">Nuovo scenario</button>'
+      + (root.TLN_EXAMPLE ? '<button type="button" class="ks-btn ks-btn-light" data-ksv5-op="example">Esempio multiscenario</button>' : '')
       + '<button type="button" class="ks-btn ks-btn-light" data-ksv5-goto="word">DVR Word</button></div>'
       + rows.map(({ scene, a }) => sceneHtml(scene, a)).join('');
   }
@@ -108,7 +111,9 @@
     if (d.ksv5Tab) attempt(() => k.switchTab(d.ksv5Tab));
     else if (d.ksv5Goto) attempt(() => k.switchTab(d.ksv5Goto));
     else if (d.ksv5Op === 'new') attempt(() => { k.addScene('Nuovo scenario'); k.switchTab('editor'); });
-    else if (d.ksv5Op === 'open') attempt(() => { k.loadScene(d.id); k.switchTab('editor'); });
+    else if (d.ksv5Op === 'example') {
+      if (root.confirm(EXAMPLE_QUESTION)) attempt(() => { k.loadProject(U.deepCopy(root.TLN_EXAMPLE.safety)); k.markChanged(); render(); });
+    } else if (d.ksv5Op === 'open') attempt(() => { k.loadScene(d.id); k.switchTab('editor'); });
     else if (d.ksv5Op === 'duplicate') attempt(() => k.duplicateScene(d.id));
     else if (d.ksv5Op === 'rename') {
       const scene = k.state.project.scenarios.find((s) => s.id === d.id);

@@ -35,15 +35,20 @@ const PARENT = `<!doctype html><html lang="it"><head><meta charset="utf-8"><titl
   });
 </script></body></html>`;
 
+/** Serves the parent page, waits for the safety page's "ready"; rpc(method, args) asks it. */
+async function openParent(app) {
+  const { page } = app;
+  const parentUrl = app.base + '/prova-genitore-sicurezza.html';
+  await page.route(parentUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: PARENT }));
+  await page.goto(parentUrl);
+  await page.waitForFunction(() => window.notices.includes('ready'), null, { timeout: 60000 });
+  return { page, rpc: (method, args) => page.evaluate(([m, a]) => window.rpc(m, a), [method, args]) };
+}
+
 test('the safety page answers the suite’s requests over window messages', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const { page } = app;
-    const parentUrl = app.base + '/prova-genitore-sicurezza.html';
-    await page.route(parentUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: PARENT }));
-    await page.goto(parentUrl);
-    await page.waitForFunction(() => window.notices.includes('ready'), null, { timeout: 60000 });
-    const rpc = (method, args) => page.evaluate(([m, a]) => window.rpc(m, a), [method, args]);
+    const { page, rpc } = await openParent(app);
 
     const fresh = await rpc('fresh');
     assert.equal(fresh.app, 'KSV5Project');
@@ -108,12 +113,7 @@ test('the safety page answers the suite’s requests over window messages', { ti
 test('"Esempio multiscenario" replaces the scenarios only after the confirmation, and the suite is told', { timeout: 180000 }, async () => {
   const app = await launch();
   try {
-    const { page } = app;
-    const parentUrl = app.base + '/prova-genitore-sicurezza.html';
-    await page.route(parentUrl, (route) => route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: PARENT }));
-    await page.goto(parentUrl);
-    await page.waitForFunction(() => window.notices.includes('ready'), null, { timeout: 60000 });
-    const rpc = (method, args) => page.evaluate(([m, a]) => window.rpc(m, a), [method, args]);
+    const { page, rpc } = await openParent(app);
     const names = async () => (await rpc('snapshot')).project.scenarios.map((s) => s.name);
     const button = page.frameLocator('#safety').locator('#ksv5-panel-dashboard button', { hasText: 'Esempio multiscenario' });
 

@@ -5,15 +5,12 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { launch } = require('./launch');
+const { openHealthPage } = require('./health-page');
 
 test('a Standard record through the wizard: the preview shows R 38,18', { timeout: 120000 }, async () => {
   const app = await launch();
   try {
-    const { page } = app;
-    const dialogs = [];
-    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.accept(); });
-    await page.goto(app.base + '/modules/health/index.html');
-    await page.waitForFunction(() => window.MVProfessional && window.MVProfessional.ready && window.TLN_ENGINE.isReady());
+    const { page, dialogs } = await openHealthPage(app);
 
     await page.selectOption('#w_tipo', 'pericolosa_sostanza');
     await page.fill('#w_search', 'H334');

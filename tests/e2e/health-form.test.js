@@ -6,17 +6,14 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { launch } = require('./launch');
+const { openHealthPage } = require('./health-page');
 
 const LONG = 'Testo documentale di almeno quindici caratteri.';
 
 test('register, list, edit and force health records through the form', { timeout: 120000 }, async () => {
   const app = await launch();
   try {
-    const { page } = app;
-    const dialogs = [];
-    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.accept(); });
-    await page.goto(app.base + '/modules/health/index.html');
-    await page.waitForFunction(() => window.MVProfessional && window.MVProfessional.ready && typeof window.addOrUpdate === 'function');
+    const { page, dialogs } = await openHealthPage(app);
 
     const status = page.locator('#form_validation_status');
     await assert.doesNotReject(status.getByText('Valutazione non ancora registrabile.').waitFor());

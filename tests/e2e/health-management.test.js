@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { launch } = require('./launch');
+const { openHealthPage } = require('./health-page');
 
 const LONG = 'Aspirazione localizzata potenziata e tempo ridotto per turno.';
 
@@ -32,11 +33,7 @@ function loadBlock() {
 test('scenarios and improvement actions in the management view', { timeout: 120000 }, async () => {
   const app = await launch();
   try {
-    const { page } = app;
-    const dialogs = [];
-    page.on('dialog', (dialog) => { dialogs.push(dialog.message()); dialog.accept(); });
-    await page.goto(app.base + '/modules/health/index.html');
-    await page.waitForFunction(() => window.TLN_ENGINE && window.TLN_ENGINE.isReady() && window.MVManagementView);
+    const { page, dialogs } = await openHealthPage(app);
     const recordBefore = await page.evaluate(loadBlock);
     const rBefore = JSON.parse(recordBefore).Rcum;
     assert.equal(rBefore, 10.5);

@@ -22,7 +22,17 @@ function page() {
   const type = (field, value) => { const el = $(`[data-field="${field}"]`); el.value = value; fire(el, el.tagName === 'SELECT' ? 'change' : 'input'); };
   const tick = (code) => { const el = $(`[data-code="${code}"]`); el.checked = !el.checked; fire(el, 'change'); };
   const fill = () => { type('companyName', 'Officine Riva'); type('job', 'Addetto verniciatura'); type('chemical', 'Diluente nitro'); };
-  return { window, document, $, fire, answer, type, tick, fill, E: window.KSEditor };
+  /** The flammable-solvent case: H224 and H225, questions 2, 4, 5 and 9 answered "no", LE 2, LC 25, calculated. */
+  const calculated = () => {
+    fill();
+    tick('H224');
+    tick('H225');
+    [2, 4, 5, 9].forEach((n) => answer(n, 'no'));
+    type('le', '2');
+    type('lc', '25');
+    return window.calculateInitial();
+  };
+  return { window, document, $, fire, answer, type, tick, fill, calculated, E: window.KSEditor };
 }
 
 test('question 1 suspends the questionnaire and keeps the other answers', () => {
@@ -92,13 +102,7 @@ test('a stored answer that is not si/no/np stays unanswered and blocks the calcu
 
 test('serialised state goes out and back in unchanged, recalculated when it was calculated', () => {
   const p = page();
-  p.fill();
-  p.tick('H224');
-  p.tick('H225');
-  [2, 4, 5, 9].forEach((n) => p.answer(n, 'no'));
-  p.type('le', '2');
-  p.type('lc', '25');
-  p.window.calculateInitial();
+  p.calculated();
   p.E.state.plan['5'].responsible = 'Capo reparto';
   const out = plain(p.window.serializeApp());
   assert.deepStrictEqual([out.calculated, out.form.selectedH, out.form.answers[5], out.plan['5'].qualification], [true, ['H224', 'H225'], 'no', 'MoltoCarente']);
@@ -208,13 +212,7 @@ test('plan cards: edits bound to the item; No → Sì → No brings back the def
 
 test('post-intervention: stored apart, only completed and verified actions count', () => {
   const p = page();
-  p.fill();
-  p.tick('H224');
-  p.tick('H225');
-  [2, 4, 5, 9].forEach((n) => p.answer(n, 'no'));
-  p.type('le', '2');
-  p.type('lc', '25');
-  p.window.calculateInitial();
+  p.calculated();
   assert.strictEqual(p.window.calculateResidual(), null);
   assert.strictEqual(p.$('#ks-toast').textContent, 'Attiva prima il modulo facoltativo post-intervento.');
   p.$('#ks-post-toggle').click();

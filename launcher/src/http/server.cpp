@@ -115,7 +115,21 @@ asio::awaitable<void> Server::serve(tcp::socket socket) {
     connection.stream.expires_never();
     if (!co_await answer(connection, buffer, parser)) break;
   }
+  co_await close(connection);
+}
+
+asio::awaitable<void> Server::close(Connection& connection) {
   error_code ignored;
+  if (!shutting_down_) {
+    connection.stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection.stream.expires_after(settings_.linger_time);
+    std::vector<char> sink(16 * 1024);
+    for (std::uint64_t dropped = 0; dropped < settings_.linger_limit;) {
+      auto [ec, n] = co_await connection.stream.async_read_some(asio::buffer(sink), use_tuple);
+      if (ec) break;
+      dropped += n;
+    }
+  }
   connection.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   connection.stream.close();
 }

@@ -31,6 +31,11 @@ struct ServerSettings {
   // Connections that have not yet shown the session cookie; beyond this the oldest is closed,
   // so other local programs cannot crowd out the browser's connections.
   std::size_t max_unadmitted = 64;
+  // After the last answer the server stops sending and reads (and drops) what the client still
+  // sends, for at most this long and this much, before it closes: closing a socket with unread
+  // bytes resets the connection, and the reset can destroy the answer before the client reads it.
+  std::chrono::steady_clock::duration linger_time = std::chrono::seconds(2);
+  std::uint64_t linger_limit = 1024 * 1024;
   std::uint32_t header_limit = 64 * 1024;
   std::uint64_t plain_body_limit = 1024 * 1024;  // bodies of requests outside "/api/"
 };
@@ -58,6 +63,7 @@ class Server {
     std::list<Connection*>::iterator waiting;
   };
   boost::asio::awaitable<void> accept_loop();
+  boost::asio::awaitable<void> close(Connection& connection);
   boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket);
   boost::asio::awaitable<bool> answer(Connection& connection, boost::beast::flat_buffer& buffer,
                                       http::request_parser<http::string_body>& parser);

@@ -52,7 +52,7 @@ function lesson(g, code) {
   let response = null;
   if (a.gate === 'required' && !a.prerequisites.length) {
     response = combine(g, A.combinationRequest(a, 'C-DID-' + code));
-    A.adopt(project, scope.id, response, { at: '2026-11-05T09:00:00.000Z', requested: a.signature });
+    A.adopt(project, scope.id, response, { at: '2026-11-05T09:00:00.000Z', requested: A.signature(project, scope) });
   }
   if (def.additive) L.additive(project, code);
   return { project, scope, response };

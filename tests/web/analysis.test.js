@@ -458,7 +458,7 @@ test('adoption replaces the scope\'s combination with history, assignment and si
   const p = F.example(g);
   const scope = p.analysis2.scopes[0];
   const first = A.analyse(p, F.summaries(g, p)).scopes[0];
-  const requested = first.signature;
+  const requested = A.signature(p, scope);
   const answer = F.combine(g, A.combinationRequest(first, 'TLN-C-second'));
   A.adopt(p, scope.id, answer, { at: '2026-03-05T10:00:00.000Z', requested });
   assert.deepEqual(json(p.health.exposures.filter((r) => r.recordType === 'combination').map((r) => r.uid)), ['TLN-C-second']);

@@ -495,3 +495,14 @@ test('the upgrade is the one of the loading normalisation', () => {
   assert.equal(current.migration2, undefined);
   assert.deepEqual(json(current.analysis2.scopes), [{ id: 's' }]);
 });
+
+test('the stored signature holds only when taken over the records as the health engine normalises them', () => {
+  const { project: p, scope } = F.lesson(g, 'three');
+  for (const r of p.health.exposures) if (r.recordType === 'individual') delete r.recordType; // as an older file may hold them
+  scope.combinationSignature = A.signature(p, scope);
+  assert.equal(A.analyse(p, {}).scopes[0].comboStatus, 'Calcolata e tracciata');
+  p.health.exposures = json(g.hydrateExposures(p.health.exposures)); // the engine reloads the block and hands it back
+  assert.equal(A.analyse(p, {}).scopes[0].comboStatus, 'Da ricalcolare');
+  scope.combinationSignature = A.signature(p, scope);
+  assert.equal(A.analyse(p, {}).scopes[0].comboStatus, 'Calcolata e tracciata');
+});

@@ -403,12 +403,11 @@
   }
 
   /**
-   * The inventory as the register reads it: each item once with its health and safety link ids
-   * (link order, no repetitions), whether some link revision differs, and the items of each
-   * linked record or scenario.
+   * The inventory as the register reads it: the items linked to each record and to each
+   * scenario, each item with its health and safety link ids (link order, no repetitions), its
+   * position and whether some link revision differs from the item's.
    */
   function inventoryIndex(project) {
-    const entries = [];
     const itemsByHealth = new Map();
     const itemsBySafety = new Map();
     const index = (map, k, entry) => {
@@ -424,7 +423,6 @@
         safety: [...new Set(links.filter((l) => l.module === 'safety').map((l) => key(l.id)))],
         stale: links.some((l) => revisionDiffers(l.revision, item.revision)),
       };
-      entries.push(entry);
       for (const k of entry.health) index(itemsByHealth, k, entry);
       for (const k of entry.safety) index(itemsBySafety, k, entry);
     });

@@ -58,9 +58,13 @@
    * A missing or non-finite value gives `missing` ("—" unless told otherwise), never "0".
    */
   function formatNumber(value, digits, missing) {
-    const n = isNum(value) ? value : null;
-    if (n === null) return missing === undefined ? MISSING : missing;
-    return digits === undefined ? numberFormat(0, 2).format(n) : numberFormat(digits, digits).format(n);
+    if (digits === undefined) return formatUpTo(value, 2, missing);
+    return isNum(value) ? numberFormat(digits, digits).format(value) : (missing === undefined ? MISSING : missing);
+  }
+
+  /** Italian number text with at most `max` decimals, trailing zeros dropped; `missing` as above. */
+  function formatUpTo(value, max, missing) {
+    return isNum(value) ? numberFormat(0, max).format(value) : (missing === undefined ? MISSING : missing);
   }
 
   function toDate(value) {
@@ -156,7 +160,7 @@
 
   root.TLNUtil = Object.freeze({
     MISSING, NOT_REGISTERED, NOT_AVAILABLE,
-    escapeHtml, escapeXml, isNum, toNumber, formatNumber, formatDate, formatDateTime, nowIso, todayIso,
+    escapeHtml, escapeXml, isNum, toNumber, formatNumber, formatUpTo, formatDate, formatDateTime, nowIso, todayIso,
     uuid, deepCopy, stableStringify, recordKey, parseRecordKey, reveal,
   });
 })(globalThis);

@@ -1,8 +1,8 @@
 'use strict';
 // The group-analysis appendix written in the real suite page (Chromium, the real executable, both
-// engines) from real analysis reports: the example dossier, and a dossier with three teaching
-// days (one agent, three agents with the Note 5 combination computed by the health engine,
-// R = 15). Each document passes the package checks; assertions read LibreOffice's text.
+// engines) from real analysis reports: the example dossier, and the teaching cases "one agent",
+// "three agents" (the Note 5 combination computed by the health engine) and "R = 15". Each
+// document passes the package checks; assertions read LibreOffice's text.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const JSZip = require('jszip');
@@ -24,64 +24,27 @@ test.before(async () => {
 test.after(() => app && app.close());
 
 /**
- * Builds in the page the teaching dossier: one group per case, each with one documented day of
- * records computed by the health engine from the example's records; the Note 5 combination of a
- * `required` day is asked of the health engine and adopted. Returns the dossier.
+ * A teaching dossier built in the page with the steps of the teaching cases: the engines' fresh
+ * blocks, the applicable rows computed by the health engine, the scope, and for a `required`
+ * day without errors the Note 5 combination computed by the health engine and adopted.
+ * `groupName` renames the case's group. Returns the analysis report of the dossier.
  */
-function teachingDossier(groupName) {
-  return page.evaluate(async (firstName) => {
-    const template = (p) => JSON.parse(JSON.stringify(TLN_EXAMPLE.health.exposures.find((r) => r.p === p && r.recordType === 'individual')));
-    const timeClass = (m) => (m < 15 ? '<15' : m < 120 ? '15–120' : m < 240 ? '120–240' : m <= 360 ? '240–360' : '>360');
-    const cases = [
-      { id: 'one', title: '01 · Un solo agente', rows: [['A', 8, 45]] },
-      { id: 'three', title: '02 · Tre agenti: da 8 a 24', rows: [['A', 8, 45], ['B', 5, 45], ['C', 4, 60]] },
-      { id: 'border', title: '10 · Esattamente R = 15', rows: [['A', 5, 150], ['B', 3.5, 45]] },
-    ];
-    const project = {
-      app: 'Talven', schema: 2, version: '2.0.0', id: null, name: 'ESEMPIO DIDATTICO — tre casi',
-      company: { name: 'Azienda dimostrativa — NON REALE', site: 'Reparto dimostrativo' }, document: {},
-      inventory: [], actions: [], health: { exposures: [] }, safety: { scenarios: [] },
-      groups: [], groupAssignments: {}, demonstration: true,
-      analysis2: { schema: 2, scopes: [], groupChecks: {}, history: [] },
-    };
-    for (const [n, c] of cases.entries()) {
-      const groupId = 'G-DID-' + c.id;
-      project.groups.push({ id: groupId, name: n ? 'GO-DID — ' + c.title : firstName, job: 'Mansione didattica', site: 'Reparto dimostrativo' });
-      const ids = [];
-      const intervals = [];
-      let start = 8 * 60;
-      for (const [letter, p, minutes] of c.rows) {
-        const id = 'DID-' + c.id + '-' + letter;
-        const base = template(p === 3.5 ? 8 : p);
-        const record = Object.assign(base, { uid: id, id, nome: 'Agente ' + letter + ' — DATI FITTIZI', p, timeMinutes: minutes, time: timeClass(minutes) });
-        if (p === 3.5) Object.assign(record, { h: 'H336', pBasis32: Object.assign(base.pBasis32, { codes: ['H336'], exportCodes: ['H336'], p, ownScore: p }) });
-        const computed = await Talven360.rpc('health', 'analysis2', { action: 'row', record });
-        project.health.exposures.push(computed);
-        project.groupAssignments['health:' + id] = groupId;
-        project.inventory.push({ id: 'INV-' + id, name: computed.nome, kind: 'prodotto', sds: computed.sdsReference, conditions: computed.referenceScenario,
-          verified: true, revision: 1, links: [{ module: 'health', id, revision: 1, note: 'Raccordo esclusivamente didattico' }] });
-        const clock = (m) => String(Math.floor(m / 60)).padStart(2, '0') + ':' + String(m % 60).padStart(2, '0');
-        intervals.push({ sourceId: id, start: clock(start), end: clock(start + minutes) });
-        start += minutes;
-        ids.push(id);
-      }
-      const scope = {
-        id: 'SCOPE-' + c.id, groupId, label: c.title, day: 'Giornata dimostrativa — ' + c.id, healthIds: ids, safetyIds: [],
-        dayConfirmed: true, coverageConfirmed: true, homogeneousConfirmed: true, distinctAgentsConfirmed: true, skinReview: true,
-        safetyCoverageConfirmed: false, interactionsReviewed: false, linksConfirmed: false,
-        timeMode: 'intervals', totalMinutes: null, intervals, reason: 'Caso didattico: ' + c.title + ', giornata simulata.',
-        author: 'Verificatore didattico', date: '2026-11-05',
-        note7Status: 'not_applicable', note7Reason: 'Nessuna esposizione simultanea diretta/indiretta nell’ipotesi didattica.', additiveIds: [],
-      };
-      project.analysis2.scopes.push(scope);
-      const assessed = TLNAnalysis.assessScope(project, scope, null);
-      if (assessed.gate === 'required' && !assessed.comboErrors.length) {
-        const response = await Talven360.rpc('health', 'analysis2', TLNAnalysis.combinationRequest(assessed, 'C-DID-' + c.id));
-        TLNAnalysis.adopt(project, scope.id, response, { at: '2026-11-05T10:00:00.000Z' });
-      }
+function teachingReport(code, groupName) {
+  return page.evaluate(async ({ code: c, groupName: name }) => {
+    const blocks = { health: await Talven360.rpc('health', 'fresh'), safety: await Talven360.rpc('safety', 'fresh') };
+    const records = [];
+    for (const row of TLNLessons.definitions(c).rows) {
+      records.push(row.applicability === 'applicable' ? await Talven360.rpc('health', 'analysis2', { action: 'row', record: row }) : row);
     }
-    return project;
-  }, groupName);
+    const { project, scope } = TLNLessons.project(c, blocks, records, '2026-11-05T09:00:00.000Z');
+    if (name) project.groups[0].name = name;
+    const assessed = TLNAnalysis.assessScope(project, scope, null);
+    if (assessed.gate === 'required' && !assessed.comboErrors.length) {
+      const response = await Talven360.rpc('health', 'analysis2', TLNAnalysis.combinationRequest(assessed, 'C-DID-' + c));
+      TLNAnalysis.adopt(project, scope.id, response, { at: '2026-11-05T10:00:00.000Z' });
+    }
+    return TLNAnalysis.analyse(project, null);
+  }, { code, groupName });
 }
 
 /**
@@ -149,30 +112,46 @@ test('the example for the safety path only: health columns out of scope, partial
   }
 });
 
-test('three teaching days: one agent, three agents with the Note 5 combination, R = 15', { timeout: 240000 }, async () => {
-  const project = await teachingDossier(PASTED);
-  const report = await page.evaluate((p) => TLNAnalysis.analyse(p, null), project);
-  assert.deepEqual(report.scopes.map((s) => [s.gate, s.healthDeterminant, s.rule]), [
-    ['single', 8, 'Risultato individuale'],
-    ['required', 24, 'Nota 5 · combinazione (conservato anche il massimo individuale)'],
-    ['not_required', 15, 'Note 2/4 · massimo individuale'],
-  ]);
-  const { bytes } = await appendix(report, 'integrated');
-  const text = await checkDocument(bytes, 'docx');
+test('teaching case "01 · Un solo agente", its group named with markup and a vertical tab', { timeout: 240000 }, async () => {
+  const report = await teachingReport('one', PASTED);
+  assert.deepEqual(report.scopes.map((s) => [s.gate, s.healthDeterminant, s.rule]), [['single', 8, 'Risultato individuale']]);
+  const text = await checkDocument((await appendix(report, 'integrated')).bytes, 'docx');
   const reading = flat(text);
   assert.ok(text.split('\n').some((line) => line.trim() === SHOWN + ' — Mansione didattica'), 'the pasted name as text');
   for (const expected of [
-    'GO-DID — 02 · Tre agenti: da 8 a 24 — Mansione didattica', 'GO-DID — 10 · Esattamente R = 15 — Mansione didattica',
+    'Gruppo omogeneo ' + SHOWN, 'R Salute determinante 8 — Agente A — DATI FITTIZI', 'Regola Salute Risultato individuale',
     'Una sola scheda di agente: non si genera una combinazione multiagente.',
-    'Calcolo: Einal = I × d = 3 × 1 = 3; Rinal = P × Einal = 8 × 3 = 24. Via cutanea non calcolata nel perimetro dichiarato; R = 24.',
-    'Almeno un R è nell’intervallo di incertezza (15 ≤ R < 21)',
-    'Irrilevanza non accertata: intervallo di incertezza. Condizioni art. 224, c. 2 non dimostrate.',
+    'Valutazioni non associate a un gruppo: Sicurezza: Sicurezza non valutata — esempio didattico Salute',
     'Condizioni non dimostrate — verifiche da completare',
     'Nessuno scenario Sicurezza collegato: non equivale a rischio basso.',
   ]) assert.ok(reading.includes(expected), expected);
-  for (const [r, rule] of [['8', 'Risultato individuale'], ['24', 'Nota 5 · combinazione (conservato anche il massimo individuale)'],
-    ['15', 'Note 2/4 · massimo individuale']]) {
-    assert.ok(reading.includes('R Salute determinante ' + r + ' — Agente A — DATI FITTIZI'), 'determinant ' + r);
-    assert.ok(reading.includes('Regola Salute ' + rule), rule);
-  }
+});
+
+test('teaching case "02 · Tre agenti: da 8 a 24": the combination computed by the health engine, traced', { timeout: 240000 }, async () => {
+  const report = await teachingReport('three');
+  assert.deepEqual(report.scopes.map((s) => [s.gate, s.healthDeterminant, s.comboStatus]), [['required', 24, 'Calcolata e tracciata']]);
+  const reading = flat(await checkDocument((await appendix(report, 'integrated')).bytes, 'docx'));
+  for (const expected of [
+    'GO-DID — gruppo dimostrativo — Mansione didattica', 'R Salute determinante 24 — Agente A — DATI FITTIZI',
+    'Regola Salute Nota 5 · combinazione (conservato anche il massimo individuale)',
+    'Calcolo: Einal = I × d = 3 × 1 = 3; Rinal = P × Einal = 8 × 3 = 24. Via cutanea non calcolata nel perimetro dichiarato; R = 24.',
+    'Tempo effettivo ottenuto dall’unione degli intervalli: 150 minuti.',
+    'Non ricorre la condizione congiunta: salute non irrilevante e/o sicurezza non bassa nei risultati noti.',
+  ]) assert.ok(reading.includes(expected), expected);
+  // The candidate row (the PDF text may drop the narrow spaces around a slash).
+  assert.match(reading, /Candidato Pmax R \/ I originari Tempo totale \/ I nuovo R ricalcolato Agente A — DATI FITTIZI 8 ?\/ ?1 150 ?\/ ?3 24 /);
+  assert.ok(!reading.includes('Parità di P:'), 'one candidate: no tie rule');
+});
+
+test('teaching case "10 · Esattamente R = 15": uncertainty band, no Note 5, art. 224 not shown', { timeout: 240000 }, async () => {
+  const report = await teachingReport('border');
+  assert.deepEqual(report.scopes.map((s) => [s.gate, s.healthDeterminant, s.rule]), [['not_required', 15, 'Note 2/4 · massimo individuale']]);
+  const reading = flat(await checkDocument((await appendix(report, 'integrated')).bytes, 'docx'));
+  for (const expected of [
+    'R Salute determinante 15 — Agente A — DATI FITTIZI', 'Regola Salute Note 2/4 · massimo individuale',
+    'Almeno un R è nell’intervallo di incertezza (15 ≤ R < 21)',
+    'Irrilevanza non accertata: intervallo di incertezza. Condizioni art. 224, c. 2 non dimostrate.',
+    'Non è prodotto un R combinazione adottato per questo perimetro.',
+  ]) assert.ok(reading.includes(expected), expected);
+  assert.ok(!reading.includes('Calcolo: Einal'), 'no calculation line');
 });

@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadDom } = require('./harness');
+const fixtures = require('./analysis-fixtures');
 
 const FILES = ['assets/tln-util.js', 'core/project.js', 'core/lists.js', 'core/views.js', 'documenti/word-markup.js',
   'core/analysis2.js', 'documenti/analysis-word.js'];
@@ -104,8 +105,11 @@ function write(report, mode) {
   return { summary: W.summary(ctx, b), detail: W.detail(ctx, b), charts: b.added };
 }
 
-/** Tie: two agents with P 8 adopted through a combination whose trace holds both candidates. */
-function tieDossier() {
+/**
+ * Three groups: two agents with P 8 adopted through a combination whose trace holds both
+ * candidates; a group without days; a day whose highest R (24) leaves out the Note 5 procedure.
+ */
+function groupsDossier() {
   const a = record('A', 8, 45, 8);
   const b = record('B', 8, 10, 8, { props: 'midHigh', qty: '1–10' });
   const d = dossier({
@@ -135,35 +139,38 @@ test('without an analysis the summary says so and the register is absent', () =>
   assert.equal(W.detail({ mode: 'integrated' }, b), '');
 });
 
-test('tie: the candidates in trace order, the tie rule printed once, the calculation without the skin route', () => {
-  const d = tieDossier();
-  const report = A.analyse(d.p, d.summaries);
+test('teaching case "tie": the candidates in trace order, the tie rule printed once, the calculation without the skin route', () => {
+  const engines = fixtures.context();
+  const { project } = fixtures.lesson(engines, 'tie');
+  const report = fixtures.json(engines.TLNAnalysis.analyse(project, null));
   assert.equal(report.scopes[0].comboStatus, 'Calcolata e tracciata');
   const { detail, charts } = write(report, 'integrated');
   const lines = texts(detail);
   assert.deepEqual(lines.filter((t) => t.startsWith('Parità di P:')), [TIE]);
-  assert.deepEqual(table(detail, 'Candidato Pmax')[0], [['Agente B', '8 / 1', '55 / 3', '24'], ['Agente A', '8 / 1', '55 / 1', '8']]);
+  assert.deepEqual(table(detail, 'Candidato Pmax')[0], [
+    ['Agente B — DATI FITTIZI', '8 / 1', '55 / 3', '24'], ['Agente A — DATI FITTIZI', '8 / 1', '55 / 1', '8'],
+  ]);
   const trace = Object.fromEntries(table(detail, 'Passaggio')[0]);
-  assert.equal(trace['Agente determinante'], 'Agente B');
+  assert.equal(trace['Agente determinante'], 'Agente B — DATI FITTIZI');
   assert.equal(trace['P massimo'], '8');
-  assert.equal(trace['Tempo totale effettivo'], '55; totale manuale documentato');
+  assert.equal(trace['Tempo totale effettivo'], '55; unione degli intervalli');
   assert.equal(trace['Somma dei tempi individuali'], '55 minuti; non usata automaticamente se esistono sovrapposizioni');
   assert.equal(trace['Conservazione dei parametri'], 'Modello: standard; Proprietà: midHigh; Quantità: 1–10; Uso: controllato; Controllo: aspirazione; Distanza d: 1');
   assert.equal(trace['R combinazione'], '24 — Superiore all’irrilevante');
   assert.equal(trace['R Salute determinante'], '24 — Nota 5 · combinazione (conservato anche il massimo individuale)');
   assert.ok(lines.includes('Calcolo: Einal = I × d = 3 × 1 = 3; Rinal = P × Einal = 8 × 3 = 24. Via cutanea non calcolata nel perimetro dichiarato; R = 24.'));
-  assert.ok(charts.includes('Salute — origine del risultato determinante'));
+  assert.deepEqual(charts, ['Salute — R individuali: GO-DID — gruppo dimostrativo', 'Salute — origine del risultato determinante']);
 
-  const trace0 = report.groups[0].scopes[0].scope.combinationTrace;
-  trace0.candidates = trace0.candidates.slice(0, 1);
+  const stored = report.groups[0].scopes[0].scope.combinationTrace;
+  stored.candidates = stored.candidates.slice(0, 1);
   assert.ok(!texts(write(report, 'integrated').detail).some((t) => t.startsWith('Parità di P:')), 'one candidate: no tie rule');
-  trace0.candidates.push({ id: 'A', name: 'Agente A', oldR: 8, oldI: 1, newR: 8, I: 1 });
-  delete trace0.tieRule;
+  stored.candidates.push({ id: 'A', name: 'Agente A', oldR: 8, oldI: 1, newR: 8, I: 1 });
+  delete stored.tieRule;
   assert.ok(texts(write(report, 'integrated').detail).includes('Parità di P: Convenzione conservativa software: confronto dei candidati e proposta del risultato più alto; verificare la motivazione.'));
 });
 
 test('a day without the Note 5 procedure, a group without days, open checks listed once', () => {
-  const d = tieDossier();
+  const d = groupsDossier();
   const report = A.analyse(d.p, d.summaries);
   const high = report.groups[2].scopes[0];
   assert.equal(high.gate, 'not_required');
@@ -206,7 +213,7 @@ test('a day without a valid health record has no chart; excluded records are not
 });
 
 test('safety path only: health out of scope everywhere, partial register, no favourable colour', () => {
-  const d = tieDossier();
+  const d = groupsDossier();
   const { summary, detail } = write(A.analyse(d.p, d.summaries), 'safety');
   const [rows] = table(summary, 'Gruppo / mansione / sito');
   for (const row of rows) assert.deepEqual([row[1], row[2], row[3]], ['Fuori perimetro', 'Fuori perimetro', 'Fuori perimetro']);

@@ -291,7 +291,7 @@
     container.innerHTML = V.dashboardHtml(model);
     model.specs.forEach((spec, i) => {
       const box = container.querySelector('[data-chart="' + i + '"]');
-      if (box) box.appendChild(chartCanvas(spec.title, spec.labels, spec.values, spec.color, spec.sub));
+      if (box) V.mountChart(root, box, spec);
     });
   }
 

@@ -1,7 +1,7 @@
 /* Views drawn by the suite shell itself: the dashboard, the help view, the start-up failure
    card, and the bar charts: one drawing, on a 1400 px canvas for the Word composer and at the
-   shown size and pixel ratio on the dashboard. Every value is
-   escaped before it enters HTML. Publishes TLNViews. */
+   shown size and pixel ratio on the dashboard. Every value is escaped before it enters HTML.
+   Publishes TLNViews. */
 (function (root) {
   'use strict';
 
@@ -159,9 +159,13 @@
     return canvas;
   }
 
-  /** Redraws of the charts in the page, kept while their box is in the page. */
-  const mounted = new Set();
+  /** The charts in the page: chart box → its redraw. Boxes that left the page are dropped. */
+  const mounted = new Map();
   let ratioQuery = null;
+
+  function prune() {
+    for (const box of mounted.keys()) if (!box.isConnected) mounted.delete(box);
+  }
 
   /** Redraws every chart when the pixel ratio changes (zoom, another screen). */
   function watchRatio(win) {
@@ -169,7 +173,8 @@
     ratioQuery = win.matchMedia('(resolution: ' + (win.devicePixelRatio || 1) + 'dppx)');
     ratioQuery.addEventListener('change', () => {
       ratioQuery = null;
-      for (const redraw of mounted) redraw();
+      prune();
+      for (const redraw of mounted.values()) redraw();
       watchRatio(win);
     }, { once: true });
   }
@@ -184,15 +189,14 @@
     box.appendChild(canvas);
     let drawn = '';
     const redraw = () => {
-      if (!box.isConnected) { mounted.delete(redraw); return; }
       const width = box.getBoundingClientRect().width;
       const ratio = win.devicePixelRatio || 1;
-      if (width <= 0 || drawn === width + '@' + ratio) return;
+      if (!box.isConnected || width <= 0 || drawn === width + '@' + ratio) return;
       drawn = width + '@' + ratio;
       paint(canvas, screenLayout(width), spec, ratio);
     };
-    for (const other of mounted) other();
-    mounted.add(redraw);
+    prune();
+    mounted.set(box, redraw);
     redraw();
     watchRatio(win);
     if (typeof win.ResizeObserver === 'function') {
@@ -202,5 +206,5 @@
     return canvas;
   }
 
-  root.TLNViews = Object.freeze({ dashboardHtml, helpHtml, failureHtml, chartCanvas, mountChart, screenLayout });
+  root.TLNViews = Object.freeze({ dashboardHtml, helpHtml, failureHtml, chartCanvas, mountChart });
 })(globalThis);

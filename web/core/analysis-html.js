@@ -450,8 +450,8 @@
 
   /* ---------- art. 224 check ---------- */
 
-  function checkForm(check) {
-    const c = check || {};
+  function checkForm(stored) {
+    const c = stored || {};
     const measures = arr(c.measures);
     return '<form class="tln-form" data-form="check224"><p>La conclusione richiede salute irrilevante, sicurezza bassa e misure generali sufficienti. I punteggi da soli non attribuiscono un’esenzione.</p>'
       + A.measureLabels.map((label, i) => {

@@ -369,8 +369,8 @@
     api.ensureReady();
     const code = el.dataset.lesson;
     const built = lastLesson && lastLesson.case.id === code ? lastLesson : await buildLesson(code);
-    if (!root.confirm('Aprire «' + built.case.title + '» come nuovo fascicolo? Il fascicolo aperto sarà sostituito nella finestra; l’archivio non viene modificato.')) return;
-    if (!api.confirmReplace()) return;
+    const unsaved = api.state.dirty ? ' Le modifiche non salvate del fascicolo aperto andranno perse.' : '';
+    if (!root.confirm('Aprire «' + built.case.title + '» come nuovo fascicolo? Il fascicolo aperto sarà sostituito nella finestra; l’archivio non viene modificato.' + unsaved)) return;
     const dossier = api.mapCompany(A.cp(built.project));
     await closeDialog();
     view.groupId = dossier.groups[0].id;

@@ -258,14 +258,18 @@
   /**
    * Adopts a combination answer for a scope of the open dossier (refused when the scope changed
    * since `requested`), reloads the health engine with the updated block, brings the engines'
-   * data back and signs the scope again over the records as the engine normalised them.
+   * data back and signs the scope again over the records as the engine normalised them. The
+   * adoption is made on a copy and enters the dossier only once the engine holds the new block,
+   * so a failed reload adopts nothing.
    */
   async function adopt(scopeId, answer, requested) {
     api.ensureReady();
     const p = project();
-    A.adopt(p, scopeId, answer, { at: U.nowIso(), requested });
+    const next = A.cp(p);
+    A.adopt(next, scopeId, answer, { at: U.nowIso(), requested });
+    api.state.summaries.health = await api.rpc('health', 'load', next.health);
+    Object.assign(p, { health: next.health, analysis2: next.analysis2, groupAssignments: next.groupAssignments });
     pending = null;
-    api.state.summaries.health = await api.rpc('health', 'load', p.health);
     await api.sync();
     const scope = E.scopeOf(project(), scopeId);
     scope.combinationSignature = A.signature(project(), scope);

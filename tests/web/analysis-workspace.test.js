@@ -45,6 +45,11 @@ test('saving a scope: texts trimmed, total as a number or null, empty interval r
   assert.equal(p.analysis2.history.length, 0, 'a new scope leaves no history entry');
   const cleared = E.saveScope(p, 'S-new', gid, Object.assign(formValues(saved), { totalMinutes: '' }), { at: AT });
   assert.equal(cleared.totalMinutes, null);
+  E.addGroup(p, { name: 'GO3', job: 'Magazziniere' }, 'G-3');
+  E.saveGroups(p, p.groups, p.groupAssignments);
+  E.saveCheck(p, 'G-3', {});
+  E.deleteScope(p, 'S-new', AT);
+  assert.deepEqual([p.schema, p.version], [2, '3.0.0'], 'edits leave the dossier\'s schema and version alone');
 });
 
 test('a scope without a name or a day is refused and nothing changes', () => {

@@ -2,8 +2,9 @@
    scopes (days / scenarios) with their sources, times and confirmations, scope deletion with
    its history entry, the art. 224 check of a group; and the small calculations the workspace
    draws from (the choices of the scope form, the register filter, bar scales, time line).
-   Pure: the dossier is changed only by the save and delete functions, in place; time and new
-   identifiers are passed in. Nothing here computes a risk. Publishes TLNAnalysisEdit. */
+   Pure: the dossier (as the suite holds it, normalised on loading) is changed only by the save
+   and delete functions, in place; time and new identifiers are passed in. Nothing here
+   computes a risk. Publishes TLNAnalysisEdit. */
 (function (root) {
   'use strict';
 
@@ -43,16 +44,12 @@
     return value === undefined || value === null ? '' : String(value);
   }
 
-  function analysis(p) {
-    return A.upgrade(p).analysis2;
-  }
-
   function groupOf(p, gid) {
     return arr(p.groups).find((g) => g && key(g.id) === key(gid)) || null;
   }
 
   function scopeOf(p, sid) {
-    return arr(analysis(p).scopes).find((s) => s && key(s.id) === key(sid)) || null;
+    return arr(p.analysis2.scopes).find((s) => s && key(s.id) === key(sid)) || null;
   }
 
   function assignedTo(p, module, recordId) {
@@ -67,7 +64,6 @@
     const v = values || {};
     const group = { id: newId, name: text(v.name), job: text(v.job), site: text(v.site) };
     if (!group.name || !group.job) throw new Error(GROUP_INCOMPLETE);
-    A.upgrade(p);
     p.groups.push(group);
     return group;
   }
@@ -80,7 +76,6 @@
   function saveGroups(p, rows, assignments) {
     const cleaned = arr(rows).map((r) => ({ id: r.id, name: text(r.name), job: text(r.job), site: text(r.site) }));
     if (cleaned.some((r) => !r.name || !r.job)) throw new Error(GROUP_INCOMPLETE);
-    A.upgrade(p);
     for (const row of cleaned) {
       const group = groupOf(p, row.id);
       if (group) Object.assign(group, { name: row.name, job: row.job, site: row.site });
@@ -101,10 +96,10 @@
     if (!group) throw new Error(GROUP_MISSING);
     const used = Object.values(p.groupAssignments || {}).some((v) => key(v) === key(gid))
       || arr(pending).some((v) => key(v) === key(gid))
-      || arr(analysis(p).scopes).some((s) => s && key(s.groupId) === key(gid));
+      || arr(p.analysis2.scopes).some((s) => s && key(s.groupId) === key(gid));
     if (used) throw new Error(GROUP_BUSY);
     p.groups = p.groups.filter((g) => g !== group);
-    delete analysis(p).groupChecks[key(gid)];
+    delete p.analysis2.groupChecks[key(gid)];
     return group;
   }
 
@@ -181,7 +176,7 @@
     const label = text(v.label);
     const day = text(v.day);
     if (!label || !day) throw new Error(SCOPE_INCOMPLETE);
-    const a = analysis(p);
+    const a = p.analysis2;
     const existing = scopeId === null || scopeId === undefined ? null : scopeOf(p, scopeId);
     if (scopeId !== null && scopeId !== undefined && !existing) throw new Error(SCOPE_MISSING);
     const total = text(v.totalMinutes);
@@ -213,7 +208,7 @@
     const scope = scopeOf(p, scopeId);
     if (!scope) throw new Error(SCOPE_MISSING);
     A.remember(p, { at, type: 'deletedScope', snapshot: cp(scope) });
-    const a = analysis(p);
+    const a = p.analysis2;
     a.scopes = a.scopes.filter((s) => s !== scope);
     return scope;
   }
@@ -235,7 +230,7 @@
       }),
       author: text(v.author), date: text(v.date), conclusion: text(v.conclusion), confirmed: v.confirmed === true,
     };
-    analysis(p).groupChecks[key(gid)] = check;
+    p.analysis2.groupChecks[key(gid)] = check;
     return check;
   }
 
@@ -290,7 +285,7 @@
   }
 
   root.TLNAnalysisEdit = Object.freeze({
-    CONFIRMATIONS, NOTE7_STATUSES, MEASURE_STATUSES,
+    CONFIRMATIONS,
     addGroup, saveGroups, deleteGroup, newScope, scopeChoices, saveScope, deleteScope, saveCheck,
     visibleRows, bars, timeline, groupOf, scopeOf,
   });

@@ -507,7 +507,7 @@
   }
 
   root.TLNAnalysisHtml = Object.freeze({
-    view, groupsDialog, scopeForm, intervalRow, gateDialog, prerequisitesDialog, preview, checkForm, healthDetail, safetyDetail,
-    chart, groupLabel, recordName, scenarioName,
+    view, groupsDialog, scopeForm, gateDialog, prerequisitesDialog, preview, checkForm, healthDetail, safetyDetail,
+    recordName, scenarioName,
   });
 })(globalThis);

@@ -11,6 +11,19 @@ test('escapeHtml escapes the five characters and nothing else', () => {
   assert.equal(U.escapeHtml(0), '0');
 });
 
+test('escapeXml escapes the five characters and removes what XML cannot carry', () => {
+  const cases = [
+    [`<a b="c" d='e'>&</a>`, '&lt;a b=&quot;c&quot; d=&apos;e&apos;&gt;&amp;&lt;/a&gt;'],
+    ['riga\u0000uno\u0008\u000B\u000C\u001F', 'rigauno'],
+    ['tab\tlf\ncr\r', 'tab\tlf\ncr\r'],
+    ['\uFFFE\uFFFFfine', 'fine'],
+    ['solo \uD800 alto, solo \uDC00 basso', 'solo  alto, solo  basso'],
+    ['coppia \uD83D\uDE00 intera', 'coppia \uD83D\uDE00 intera'],
+    [null, ''], [undefined, ''], [0, '0'], [false, 'false'],
+  ];
+  for (const [value, expected] of cases) assert.equal(U.escapeXml(value), expected, JSON.stringify(value));
+});
+
 test('formatNumber never turns a missing value into zero', () => {
   const cases = [
     [38.18376618407357, 2, '38,18'],

@@ -1,4 +1,4 @@
-/* Shared helpers of every TALVEN page: HTML escaping, Italian formatting with the
+/* Shared helpers of every TALVEN page: HTML and XML escaping, Italian formatting with the
    missing-value texts, identifiers, deep copies, stable JSON and record keys.
    Loaded first by the suite page and by both engine pages; publishes TLNUtil. */
 (function (root) {
@@ -14,6 +14,20 @@
   function escapeHtml(value) {
     if (value === null || value === undefined) return '';
     return String(value).replace(/[&<>"']/g, (c) => ESCAPES[c]);
+  }
+
+  const XML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' };
+  // What XML 1.0 cannot carry: C0 controls other than tab, line feed and carriage return,
+  // surrogates without their pair, U+FFFE and U+FFFF.
+  const XML_ILLEGAL = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+  /**
+   * XML text of any value, for documents and workbooks: & < > " ' escaped and the characters XML
+   * cannot carry removed, so pasted text never breaks a package. null and undefined give "".
+   */
+  function escapeXml(value) {
+    if (value === null || value === undefined) return '';
+    return String(value).replace(XML_ILLEGAL, '').replace(/[&<>"']/g, (c) => XML_ESCAPES[c]);
   }
 
   function isNum(value) {
@@ -44,9 +58,13 @@
    * A missing or non-finite value gives `missing` ("—" unless told otherwise), never "0".
    */
   function formatNumber(value, digits, missing) {
-    const n = isNum(value) ? value : null;
-    if (n === null) return missing === undefined ? MISSING : missing;
-    return digits === undefined ? numberFormat(0, 2).format(n) : numberFormat(digits, digits).format(n);
+    if (digits === undefined) return formatUpTo(value, 2, missing);
+    return isNum(value) ? numberFormat(digits, digits).format(value) : (missing === undefined ? MISSING : missing);
+  }
+
+  /** Italian number text with at most `max` decimals, trailing zeros dropped; `missing` as above. */
+  function formatUpTo(value, max, missing) {
+    return isNum(value) ? numberFormat(0, max).format(value) : (missing === undefined ? MISSING : missing);
   }
 
   function toDate(value) {
@@ -142,7 +160,7 @@
 
   root.TLNUtil = Object.freeze({
     MISSING, NOT_REGISTERED, NOT_AVAILABLE,
-    escapeHtml, isNum, toNumber, formatNumber, formatDate, formatDateTime, nowIso, todayIso,
+    escapeHtml, escapeXml, isNum, toNumber, formatNumber, formatUpTo, formatDate, formatDateTime, nowIso, todayIso,
     uuid, deepCopy, stableStringify, recordKey, parseRecordKey, reveal,
   });
 })(globalThis);

@@ -65,8 +65,10 @@
   }
 
   /**
-   * Analysis upgrade: creates `analysis2`, records the migration of old saved files, schema 2.
-   * `source` is the dossier as read (its schema and version before any default was applied).
+   * Analysis upgrade, shared by the loading normalisation and TLNAnalysis.upgrade: creates
+   * `analysis2`, records the migration of old saved files, brings the dossier to schema 2
+   * (version "2.0.0", which the loading then stamps with its own) and repairs the group lists.
+   * `source` is the dossier as read, when `p` already carries template defaults.
    */
   function upgrade(p, source) {
     const from = source || p;
@@ -80,6 +82,9 @@
       p.migration2 = { sourceId: p.id, sourceVersion: from.version || '1.0', copyOnSave: true };
     }
     p.schema = SCHEMA;
+    p.version = '2.0.0';
+    if (!Array.isArray(p.groups)) p.groups = [];
+    if (!isObject(p.groupAssignments)) p.groupAssignments = {};
     return p;
   }
 
@@ -94,7 +99,6 @@
     const p = template(null, clock);
     for (const key of Object.keys(incoming)) p[key] = incoming[key];
     for (const key of LIST_KEYS) if (!Array.isArray(p[key])) p[key] = [];
-    if (!isObject(p.groupAssignments)) p.groupAssignments = {};
     upgrade(p, incoming);
     p.version = VERSION;
     if (!isObject(p.health) || !isObject(p.safety)) throw new Error(MISSING_BLOCK);

@@ -1,6 +1,8 @@
 /* The built-in example dossier loaded by "Carica esempio": fictitious teaching data for one
    company, with health records and safety scenarios whose stored results are those the
-   engines compute from the same inputs. Publishes TLN_EXAMPLE (plain data, frozen). */
+   engines compute from the same inputs, two homogeneous groups with one documented working day
+   each, and the adopted Note 5 combination of the three-agent day exactly as the health engine
+   answered it. Publishes TLN_EXAMPLE (plain data, frozen). */
 (function (root) {
   'use strict';
 
@@ -95,13 +97,58 @@
     D: null, U: null, C: 2, I: 7, Einal: 7, Ecute: 0, Rinal: 35, Rcute: 0, Rcum: 35, klass: Object.assign({}, ABOVE),
   };
 
-  const exposures = [
+  const day = [
     dayAgent('6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011', 'Diluente nitro per pulizia pistole', 8, 'H371', 'pericolosa_sostanza', 45),
     dayAgent('6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012', 'Distaccante per stampi', 5, 'H304', 'pericolosa_sostanza', 45),
     dayAgent('6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013', 'Detergente alcalino', 4, 'H319, EUH208', 'pericolosa_miscela', 60),
-    isocyanates,
-    welding,
   ];
+
+  /* ---- Note 5 combination of the three-agent day (group 1) ----
+     All three R are below 15: the agent with the highest P (the nitro thinner, P 8) is
+     re-evaluated over the 150 minutes of the day (class 120–240, I from 1 to 3): R 24, not
+     8 + 5 + 4. The record, its trace and the scope signature below are what the health engine
+     and the analysis compute; the example test recomputes them. */
+  const SCOPE_DAY = '6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0f01';
+  const SCOPE_SHIFT = '6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0f02';
+  const COMBINATION = 'TLN-C-6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0c11';
+  const DAY_REASON = 'Fasi in sequenza nella stessa giornata: pulizia delle pistole, applicazione del distaccante e lavaggio alcalino, senza sovrapposizioni (esempio).';
+
+  /** The health engine's fingerprints of the three sources, in source order. */
+  const FINGERPRINTS = [
+    '[["uid","6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011"],["model","standard"],["recordType","individual"],["applicability","applicable"],["nome","Diluente nitro per pulizia pistole — DATI FITTIZI"],["h","H371"],["p",8],["chemicalType","pericolosa_sostanza"],["pBasis32",{"version":"3.2","type":"pericolosa_sostanza","codes":["H371"],"exportCodes":["H371"],"ownScore":8,"p":8,"note9":"not_applicable","ingredients":[]}],["props","solid"],["qty","0.1–1"],["qtyValue",0.5],["qtyBis",null],["uso","controllato"],["ctrl","aspirazione"],["ctrlBis",null],["time","15–120"],["timeMinutes",45],["dist","1"],["distanceMeters",0.5],["evalMode","einail"],["contact","nessuno"],["skinRelevance","none"],["skinContactPossible","no"],["skinBasis","Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6)."],["agentsList",null],["emissionLevel",null],["contextSnapshot",{"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","data":"2026-03-02","generalMeasures":true,"generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","substitutionStatus":"not_available","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","appVersion":"2026.4"}],["controlValidation",{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"levSource":true,"levEffective":true,"levMaintenance":true,"direct":false}],["cmrStatus","no"],["sdsReference","SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali."],["referenceScenario","Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale."],["material",null],["processType",null],["processDescription",null],["operatingTemperature",null],["emissionReason",null],["applicabilityReason",null],["Rcum",8]]',
+    '[["uid","6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012"],["model","standard"],["recordType","individual"],["applicability","applicable"],["nome","Distaccante per stampi — DATI FITTIZI"],["h","H304"],["p",5],["chemicalType","pericolosa_sostanza"],["pBasis32",{"version":"3.2","type":"pericolosa_sostanza","codes":["H304"],"exportCodes":["H304"],"ownScore":5,"p":5,"note9":"not_applicable","ingredients":[]}],["props","solid"],["qty","0.1–1"],["qtyValue",0.5],["qtyBis",null],["uso","controllato"],["ctrl","aspirazione"],["ctrlBis",null],["time","15–120"],["timeMinutes",45],["dist","1"],["distanceMeters",0.5],["evalMode","einail"],["contact","nessuno"],["skinRelevance","none"],["skinContactPossible","no"],["skinBasis","Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6)."],["agentsList",null],["emissionLevel",null],["contextSnapshot",{"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","data":"2026-03-02","generalMeasures":true,"generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","substitutionStatus":"not_available","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","appVersion":"2026.4"}],["controlValidation",{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"levSource":true,"levEffective":true,"levMaintenance":true,"direct":false}],["cmrStatus","no"],["sdsReference","SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali."],["referenceScenario","Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale."],["material",null],["processType",null],["processDescription",null],["operatingTemperature",null],["emissionReason",null],["applicabilityReason",null],["Rcum",5]]',
+    '[["uid","6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013"],["model","standard"],["recordType","individual"],["applicability","applicable"],["nome","Detergente alcalino — DATI FITTIZI"],["h","H319, EUH208"],["p",4],["chemicalType","pericolosa_miscela"],["pBasis32",{"version":"3.2","type":"pericolosa_miscela","codes":["H319","EUH208"],"exportCodes":["H319","EUH208"],"ownScore":4,"p":4,"note9":"not_applicable","ingredients":[]}],["props","solid"],["qty","0.1–1"],["qtyValue",0.5],["qtyBis",null],["uso","controllato"],["ctrl","aspirazione"],["ctrlBis",null],["time","15–120"],["timeMinutes",60],["dist","1"],["distanceMeters",0.5],["evalMode","einail"],["contact","nessuno"],["skinRelevance","none"],["skinContactPossible","no"],["skinBasis","Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6)."],["agentsList",null],["emissionLevel",null],["contextSnapshot",{"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","data":"2026-03-02","generalMeasures":true,"generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","substitutionStatus":"not_available","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","appVersion":"2026.4"}],["controlValidation",{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"levSource":true,"levEffective":true,"levMaintenance":true,"direct":false}],["cmrStatus","no"],["sdsReference","SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali."],["referenceScenario","Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale."],["material",null],["processType",null],["processDescription",null],["operatingTemperature",null],["emissionReason",null],["applicabilityReason",null],["Rcum",4]]',
+  ];
+
+  function combinationRecord() {
+    const det = day[0];
+    const rec = {};
+    for (const k of Object.keys(det)) if (!['D', 'U', 'C', 'I', 'Einal', 'Ecute', 'Rinal', 'Rcute', 'Rcum', 'klass', 'id'].includes(k)) rec[k] = det[k];
+    return Object.assign(rec, {
+      uid: COMBINATION, id: COMBINATION, recordType: 'combination', nome: 'Combinazione Nota 5 — ' + det.nome,
+      contextSnapshot: Object.assign({}, CONTEXT), controlValidation: Object.assign({}, LEV),
+      pBasis32: Object.assign({}, det.pBasis32, { codes: det.pBasis32.codes.slice(), exportCodes: det.pBasis32.exportCodes.slice(), ingredients: [] }),
+      timeMinutes: 150, time: '120–240', referenceScenario: DAY_REASON,
+      combinationKey: day.map((r) => r.uid).sort().join('|'), combinationReason: DAY_REASON,
+      combinationSourceUids: day.map((r) => r.uid), combinationSourceNames: day.map((r) => r.nome),
+      combinationDeterminingUid: det.uid, combinationDeterminingName: det.nome,
+      sourceFingerprints32: day.map((r, i) => ({ uid: r.uid, fingerprint: FINGERPRINTS[i] })),
+      combinationConfirmed: true, tlnScopeId: SCOPE_DAY, tlnAnalysisVersion: '2.0.0',
+      D: 1, U: 1, C: 1, I: 3, Einal: 3, Ecute: 0, Rinal: 24, Rcute: 0, Rcum: 24, klass: Object.assign({}, ABOVE),
+    });
+  }
+
+  const combinationTrace = {
+    pmax: 8, total: 150, timeClass: '120–240', sourceMax: 8,
+    candidates: [{
+      id: day[0].uid, name: day[0].nome, p: 8, oldR: 8, oldTime: 45, oldI: 1,
+      newR: 24, C: 1, I: 3, Einal: 3, Ecute: 0, Rinal: 24, Rcute: 0,
+    }],
+    tieRule: 'Parità di P: ricalcolo di tutti i candidati con lo stesso tempo complessivo e scelta del risultato maggiore; criterio cautelativo software dichiarato, non un nuovo score.',
+    record: combinationRecord(),
+  };
+
+  const exposures = day.concat([isocyanates, welding, combinationRecord()]);
 
   const QUESTIONS = 44;
   const CHECKLIST = [
@@ -268,6 +315,58 @@
     scenarios, activeId: scenarios[0].id, createdAt: STAMP, updatedAt: STAMP, history: [], attachments: [],
   };
 
+  /* ---- Homogeneous groups, assignments and their documented working days ---- */
+  const LINE = '6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0e01';
+  const BOOTH = '6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0e02';
+  const groups = [
+    { id: LINE, name: 'GO1 — Linea di verniciatura (esempio)', job: 'Addetto alla preparazione e pulizia della linea', site: 'Reparto verniciatura' },
+    { id: BOOTH, name: 'GO2 — Cabina e carpenteria (esempio)', job: 'Verniciatore a spruzzo e saldatore', site: 'Cabina di verniciatura, saldatura e deposito infiammabili' },
+  ];
+  const groupAssignments = {};
+  for (const r of day) groupAssignments['health:' + r.uid] = LINE;
+  groupAssignments['health:' + COMBINATION] = LINE;
+  groupAssignments['safety:' + scenarios[0].id] = LINE;
+  for (const r of [isocyanates, welding]) groupAssignments['health:' + r.uid] = BOOTH;
+  groupAssignments['safety:' + scenarios[1].id] = BOOTH;
+
+  /** The documentary part shared by both days: reviewer, date and the eight confirmations. */
+  function documented() {
+    return {
+      author: 'Ing. Valutatore di Esempio', date: DATE,
+      dayConfirmed: true, coverageConfirmed: true, homogeneousConfirmed: true, distinctAgentsConfirmed: true,
+      skinReview: true, safetyCoverageConfirmed: true, interactionsReviewed: true, linksConfirmed: true,
+      note7Status: 'not_applicable',
+      note7Reason: 'Nessuna sorgente indiretta simultanea a distanza nella giornata descritta (esempio).',
+      additiveIds: [],
+    };
+  }
+
+  /** The scope signature computed at adoption (sources, group and signed scope fields). */
+  const DAY_SIGNATURE = '{"group":{"id":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0e01","job":"Addetto alla preparazione e pulizia della linea","name":"GO1 — Linea di verniciatura (esempio)","site":"Reparto verniciatura"},"scope":{"author":"Ing. Valutatore di Esempio","coverageConfirmed":true,"date":"2026-03-02","day":"Turno con pulizia delle pistole, distaccante e lavaggio alcalino (esempio)","dayConfirmed":true,"distinctAgentsConfirmed":true,"groupId":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0e01","healthIds":["6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011","6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012","6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013"],"homogeneousConfirmed":true,"intervals":[{"end":"08:45","sourceId":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011","start":"08:00"},{"end":"09:30","sourceId":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012","start":"08:45"},{"end":"10:30","sourceId":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013","start":"09:30"}],"reason":"Fasi in sequenza nella stessa giornata: pulizia delle pistole, applicazione del distaccante e lavaggio alcalino, senza sovrapposizioni (esempio).","skinReview":true,"timeMode":"intervals","totalMinutes":null},"sources":[{"C":1,"D":1,"Ecute":0,"Einal":1,"I":1,"Rcum":8,"Rcute":0,"Rinal":8,"U":1,"applicability":"applicable","chemicalType":"pericolosa_sostanza","cmrDetails":"Screening ipotetico negativo nell’esercizio.","cmrStatus":"no","contact":"nessuno","contextSnapshot":{"appVersion":"2026.4","data":"2026-03-02","generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","generalMeasures":true,"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","substitutionStatus":"not_available"},"controlValidation":{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"direct":false,"levEffective":true,"levMaintenance":true,"levSource":true},"ctrl":"aspirazione","dist":"1","distanceMeters":0.5,"evalMode":"einail","forcedRegistration":false,"h":"H371","id":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011","model":"standard","nome":"Diluente nitro per pulizia pistole — DATI FITTIZI","p":8,"pBasis32":{"codes":["H371"],"exportCodes":["H371"],"ingredients":[],"note9":"not_applicable","ownScore":8,"p":8,"type":"pericolosa_sostanza","version":"3.2"},"props":"solid","qty":"0.1–1","qtyValue":0.5,"recordType":"individual","referenceScenario":"Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale.","sdsReference":"SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali.","skinBasis":"Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6).","skinContactPossible":"no","skinRelevance":"none","time":"15–120","timeMinutes":45,"uid":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0011","uso":"controllato","usoCute":"controllato"},{"C":1,"D":1,"Ecute":0,"Einal":1,"I":1,"Rcum":5,"Rcute":0,"Rinal":5,"U":1,"applicability":"applicable","chemicalType":"pericolosa_sostanza","cmrDetails":"Screening ipotetico negativo nell’esercizio.","cmrStatus":"no","contact":"nessuno","contextSnapshot":{"appVersion":"2026.4","data":"2026-03-02","generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","generalMeasures":true,"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","substitutionStatus":"not_available"},"controlValidation":{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"direct":false,"levEffective":true,"levMaintenance":true,"levSource":true},"ctrl":"aspirazione","dist":"1","distanceMeters":0.5,"evalMode":"einail","forcedRegistration":false,"h":"H304","id":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012","model":"standard","nome":"Distaccante per stampi — DATI FITTIZI","p":5,"pBasis32":{"codes":["H304"],"exportCodes":["H304"],"ingredients":[],"note9":"not_applicable","ownScore":5,"p":5,"type":"pericolosa_sostanza","version":"3.2"},"props":"solid","qty":"0.1–1","qtyValue":0.5,"recordType":"individual","referenceScenario":"Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale.","sdsReference":"SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali.","skinBasis":"Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6).","skinContactPossible":"no","skinRelevance":"none","time":"15–120","timeMinutes":45,"uid":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0012","uso":"controllato","usoCute":"controllato"},{"C":1,"D":1,"Ecute":0,"Einal":1,"I":1,"Rcum":4,"Rcute":0,"Rinal":4,"U":1,"applicability":"applicable","chemicalType":"pericolosa_miscela","cmrDetails":"Screening ipotetico negativo nell’esercizio.","cmrStatus":"no","contact":"nessuno","contextSnapshot":{"appVersion":"2026.4","data":"2026-03-02","generalEvidence":"ESEMPIO FITTIZIO: misure generali dell’art. 224 assunte come applicate per l’esercizio.","generalMeasures":true,"mans":"Addetto verniciatura e manutenzione (esempio)","sito":"Reparto dimostrativo","substitutionEvidence":"ESEMPIO FITTIZIO: alternative meno pericolose da verificare nel caso reale.","substitutionStatus":"not_available"},"controlValidation":{"basis":"Evidenza FITTIZIA: aspirazione alla sorgente con efficacia e manutenzione assunte soltanto per l’esempio.","closed":false,"direct":false,"levEffective":true,"levMaintenance":true,"levSource":true},"ctrl":"aspirazione","dist":"1","distanceMeters":0.5,"evalMode":"einail","forcedRegistration":false,"h":"H319, EUH208","id":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013","model":"standard","nome":"Detergente alcalino — DATI FITTIZI","p":4,"pBasis32":{"codes":["H319","EUH208"],"exportCodes":["H319","EUH208"],"ingredients":[],"note9":"not_applicable","ownScore":4,"p":4,"type":"pericolosa_miscela","version":"3.2"},"props":"solid","qty":"0.1–1","qtyValue":0.5,"recordType":"individual","referenceScenario":"Giornata di massimo impiego della linea di verniciatura. Esempio didattico, non utilizzare come valutazione aziendale.","sdsReference":"SDS SIMULATA per esercizio metodologico, non riferita a prodotti reali.","skinBasis":"Solo per l’esercizio: contatto diretto escluso nelle condizioni simulate; verificare il caso reale (Nota 6).","skinContactPossible":"no","skinRelevance":"none","time":"15–120","timeMinutes":60,"uid":"6f1c2a40-0b7e-4c55-9a1e-2d4b8e7c0013","uso":"controllato","usoCute":"controllato"}]}';
+
+  const dayScope = Object.assign(documented(), {
+    id: SCOPE_DAY, groupId: LINE, label: 'Giornata di massimo impiego della linea',
+    day: 'Turno con pulizia delle pistole, distaccante e lavaggio alcalino (esempio)',
+    healthIds: day.map((r) => r.uid), safetyIds: [scenarios[0].id],
+    timeMode: 'intervals', totalMinutes: null,
+    intervals: [
+      { sourceId: day[0].uid, start: '08:00', end: '08:45' },
+      { sourceId: day[1].uid, start: '08:45', end: '09:30' },
+      { sourceId: day[2].uid, start: '09:30', end: '10:30' },
+    ],
+    reason: DAY_REASON,
+    combinationUid: COMBINATION, combinationSignature: DAY_SIGNATURE, combinationTrace,
+    calculatedAt: '2026-03-02T10:00:00.000Z',
+  });
+
+  const shiftScope = Object.assign(documented(), {
+    id: SCOPE_SHIFT, groupId: BOOTH, label: 'Turno di cabina e saldatura',
+    day: 'Turno con applicazione a spruzzo in cabina e saldatura di carpenteria (esempio)',
+    healthIds: [isocyanates.uid, welding.uid], safetyIds: [scenarios[1].id],
+    timeMode: 'manual', totalMinutes: 210, intervals: [],
+    reason: 'Applicazione a spruzzo (30 minuti) e saldatura (180 minuti) in fasi distinte dello stesso turno (esempio).',
+  });
+
   function link(module, id) {
     return { module, id, revision: 1, verifier: 'Ing. Valutatore di Esempio', date: DATE, note: 'Collegamento confermato (esempio).' };
   }
@@ -301,9 +400,9 @@
       scope: 'Salute e sicurezza', owner: 'RSPP di Esempio', due: '2026-05-31', priority: 'Alta', status: 'Pianificata',
       evidence: '', verifier: '', verifiedDate: '',
     }],
-    groups: [], groupAssignments: {}, events: [], reviewLog: [], imports: [],
+    groups, groupAssignments, events: [], reviewLog: [], imports: [],
     createdAt: STAMP, updatedAt: STAMP, demonstration: true,
-    analysis2: { schema: 2, scopes: [], groupChecks: {}, history: [] },
+    analysis2: { schema: 2, scopes: [dayScope, shiftScope], groupChecks: {}, history: [] },
   };
 
   function deepFreeze(value) {

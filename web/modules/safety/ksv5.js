@@ -31,7 +31,7 @@
   };
   let bannerTimer = null;
 
-  const views = () => ['KSV5DashboardView', 'KSV5CompanyView', 'KSV5EvidenceView', 'KSV5ChartsView', 'KSV5ReviewView']
+  const views = () => ['KSV5DashboardView', 'KSV5CompanyView', 'KSV5EvidenceView', 'KSV5ChartsView', 'KSV5WordView', 'KSV5ReviewView']
     .map((name) => root[name]).filter(Boolean);
 
   function redrawViews() {

@@ -275,3 +275,27 @@ test('historical entries become new dossier copies that keep their source and ne
   }
   assert.equal(L.legacyNoticeSignature(entries.filter((e) => e.kind === 'v2').map((e) => e.record)).split('|').length, 2);
 });
+
+test('single-evaluation files: a V2 file is migrated, evaluations are added as copies, anything else is refused', async () => {
+  const { window, store, L, ls } = await page();
+  const v2 = await L.importJsonFile(store, JSON.stringify([v2Item('f1')]), env);
+  assert.equal(v2.kind, 'v2');
+  assert.equal(v2.report.summary.Importati, 1);
+  const again = await L.importJsonFile(store, JSON.stringify([v2Item('f1')]), env);
+  assert.equal(again.report.summary.Importati, 0, 'the same file twice is skipped the second time');
+
+  const state = readyScenario(window, { name: 'Verniciatura' }).state;
+  state.name = 'Verniciatura';
+  const exported = JSON.stringify(L.exportEvaluation(state, env));
+  for (const expected of ['Verniciatura', 'Verniciatura — importata']) {
+    const added = await L.importJsonFile(store, exported, env);
+    assert.deepEqual([added.kind, added.message], ['evaluations', '1 valutazione/i importata/e.']);
+    assert.equal(JSON.parse(ls.getItem('RORIDUV_EZADORE_PROFESSIONAL_V5:INDEX'))[0].name, expected);
+  }
+  const archive = await L.exportEvaluationArchive(store, env);
+  assert.match(archive.name, /^backup_roriduv_ezadore_\d{4}-\d{2}-\d{2}\.json$/);
+  assert.equal(archive.value.items.length, 3);
+  await assert.rejects(L.importJsonFile(store, '{"altro":1}', env), /non contiene una valutazione, un backup o un archivio V2/);
+  const raw = await L.exportLegacyRawBackup(store, [], env);
+  assert.match(raw.name, /^backup_originale_TLN_S_SOURCEV2_\d{4}-\d{2}-\d{2}\.json$/);
+});

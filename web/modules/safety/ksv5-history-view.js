@@ -87,9 +87,7 @@
     const { project, durable } = await A.saveProject(s, block, { env: K().env });
     V().notice((durable ? 'Copia aggiunta all’archivio dei fascicoli: ' : 'Copia tenuta soltanto in memoria: ') + project.name + '.', durable ? 'ok' : 'warn');
     if (root.confirm('Copia «' + project.name + '» aggiunta all’archivio dei fascicoli. Aprirla ora?')) {
-      const copy = U.deepCopy(project);
-      copy.id = project.id;
-      if (V().replaceWith(copy, 'Aprire il fascicolo e sostituire il lavoro non salvato?', false)) V().closeDialog();
+      if (V().replaceWith(project, 'Aprire il fascicolo e sostituire il lavoro non salvato?', false)) V().closeDialog();
     }
   }
 

@@ -19,7 +19,7 @@
     return state.lastSaved ? 'Salvato ' + U.formatDateTime(state.lastSaved) : 'Non ancora salvato';
   }
 
-  const STORAGE_LABEL = { locale: 'Archivio locale del browser', archivio: 'Archivio desktop', memoria: 'SOLO MEMORIA — esportare JSON' };
+  const STORAGE_LABEL = { locale: 'Archivio locale del browser', memoria: 'SOLO MEMORIA — esportare JSON' };
 
   /**
    * Dossier name, active scenario, save state and storage. Inside the suite only the scenario

@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD_PKGS=(build-essential cmake pkg-config libboost1.81-dev libsqlite3-dev libzip-dev nodejs npm xdg-utils media-types)
-TEST_PKGS=(libgtest-dev libbenchmark-dev chromium sqlite3 libxml2-utils poppler-utils
+# libgtest-dev is among the build packages because configuring the build looks for it, even when
+# only the executable is built.
+BUILD_PKGS=(build-essential cmake pkg-config libboost1.81-dev libsqlite3-dev libzip-dev libgtest-dev nodejs npm xdg-utils media-types)
+TEST_PKGS=(libbenchmark-dev chromium sqlite3 libxml2-utils poppler-utils
   libreoffice-writer-nogui libreoffice-calc-nogui fonts-crosextra-carlito)
 
 wanted=("${BUILD_PKGS[@]}")

@@ -53,6 +53,16 @@ std::string information_answer() {
   return html_safe_json(info) + "\n";
 }
 
+// Fetch metadata: a browser names where a request comes from. Only the application's own pages
+// ("same-origin") and the user's own navigation ("none") may reach it; a page on another port of
+// the loopback address counts as "same-site" and is refused like any other site.
+bool foreign_fetch(const http::request_header<>& request) {
+  const auto [begin, end] = request.equal_range("Sec-Fetch-Site");
+  for (auto field = begin; field != end; ++field)
+    if (field->value() != "same-origin" && field->value() != "none") return true;
+  return false;
+}
+
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
@@ -179,6 +189,10 @@ Route Gate::route(const http::request_header<>& request) const {
     set_plain_text(response, http::status::forbidden, kLocalSessionRequired);
     return route;
   }
+  if (foreign_fetch(request)) {
+    set_plain_text(response, http::status::forbidden, kLocalSessionRequired);
+    return route;
+  }
   if (method == "GET" && p.size() == 7 + state_.start_token.size() && p.starts_with("/start/") &&
       p.ends_with(state_.start_token)) {
     bool expected = false;
@@ -190,6 +204,7 @@ Route Gate::route(const http::request_header<>& request) const {
       response.set(http::field::content_type, "text/html; charset=utf-8");
       response.body() = "<a href=\"/\">Apri TALVEN</a>.\n";
       response.prepare_payload();
+      route.admitted = true;
       return route;
     }
   }
@@ -197,6 +212,7 @@ Route Gate::route(const http::request_header<>& request) const {
     set_plain_text(response, http::status::forbidden, kNoSession);
     return route;
   }
+  route.admitted = true;
   if (method == "POST" && p == "/api/quit") {
     route.kind = Route::Kind::quit;
     response.set(http::field::content_type, "application/json");

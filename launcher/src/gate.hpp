@@ -26,6 +26,10 @@ struct Route {
   std::string path;   // decoded request path
   std::string query;  // raw query text
   const ArchiveEntry* entry = nullptr;
+  // True once the request has shown the session cookie (or taken the start link). A request that
+  // is not admitted is answered from its header alone: its body is never read and its connection
+  // is closed after the answer.
+  bool admitted = false;
 };
 
 class Gate {

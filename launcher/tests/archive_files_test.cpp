@@ -204,6 +204,43 @@ TEST(ArchiveFiles, BackupNowKeepsTheNewestOfItsOwnFiles) {
   EXPECT_EQ(file.at("format"), "TALVEN_DESKTOP_BACKUP");
 }
 
+// Without TALVEN_DATA_DIR the archive is "TALVEN" in the documents folder that the user
+// directories name, else in the home folder's Documents; never in the bare home folder.
+TEST(ArchiveFiles, TheHomeArchiveLivesInTheDocumentsFolder) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> user_dirs;  // the line of user-dirs.dirs; no file when unset
+    std::string documents;                 // relative to the home folder
+  };
+  const Case cases[] = {
+      {"no user directories", std::nullopt, "Documents"},
+      {"named under the home folder", R"(XDG_DOCUMENTS_DIR="$HOME/Documenti")", "Documenti"},
+      {"named by its full path", "XDG_DOCUMENTS_DIR=\"@/Carte/Lavoro\"", "Carte/Lavoro"},
+      {"the home folder itself", R"(XDG_DOCUMENTS_DIR="$HOME/")", "Documents"},
+      {"the home folder, without a slash", R"(XDG_DOCUMENTS_DIR="$HOME")", "Documents"},
+      {"only other folders", R"(XDG_DOWNLOAD_DIR="$HOME/Scaricati")", "Documents"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir home;
+    if (c.user_dirs) {
+      std::string line = *c.user_dirs;
+      if (auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, home.path().string());
+      fs::create_directories(home.path() / ".config");
+      std::ofstream(home.path() / ".config" / "user-dirs.dirs") << "# user dirs\n" << line << "\n";
+    }
+    Launcher::Options options;
+    options.env = {{"HOME", home.path().string()}, {"TALVEN_DATA_DIR", std::nullopt}, {"XDG_CONFIG_HOME", std::nullopt}};
+    Launcher t = Launcher::start(options);
+    const json::value settings = json::parse(t.get("/api/settings").body);
+    const fs::path expected = home.path() / c.documents / "TALVEN";
+    EXPECT_TRUE(fs::is_directory(expected));
+    EXPECT_EQ(settings.at("dataDir").as_string(), fs::weakly_canonical(expected).string());
+    EXPECT_FALSE(fs::exists(home.path() / "TALVEN"));
+    EXPECT_EQ(t.quit(), 0);
+  }
+}
+
 TEST(ArchiveFiles, TheBoundPortIsTriedFirstAtTheNextStart) {
   ArchiveClient a;
   const std::uint16_t first = a.port();

@@ -65,6 +65,12 @@ TEST_F(GateTest, AnswersEachRequestAsTheGateRequires) {
       {"foreign origin", {"GET", "/", {{"Origin", "http://example.com"}}}, 403, text, kLocalOnly},
       {"origin of another port", {"GET", "/", {{"Origin", "http://127.0.0.1:1"}}}, 403, text, kLocalOnly},
       {"own origin", {"GET", "/", {{"Origin", t.base()}}}, 200, "text/html; charset=utf-8", index},
+      {"page of another loopback port", {"GET", "/api/backup", {{"Sec-Fetch-Site", "same-site"}}}, 403, text, kLocalOnly},
+      {"page of another site", {"GET", "/", {{"Sec-Fetch-Site", "cross-site"}}}, 403, text, kLocalOnly},
+      {"empty fetch site", {"GET", "/", {{"Sec-Fetch-Site", ""}}}, 403, text, kLocalOnly},
+      {"foreign second fetch site", {"GET", "/", {{"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Site", "same-site"}}}, 403, text, kLocalOnly},
+      {"own page's fetch", {"GET", "/api/info", {{"Sec-Fetch-Site", "same-origin"}}}, 200, json, kInfo},
+      {"the user's navigation", {"GET", "/", {{"Sec-Fetch-Site", "none"}}}, 200, "", index},
       {"empty origin", {"GET", "/", {{"Origin", ""}}}, 200, "", index},
       {"no cookie", {"GET", "/", {{"Cookie", "other=1"}}}, 403, text, refused},
       {"prefix of the key", {"GET", "/", {{"Cookie", name + "=" + key.substr(0, 63)}}}, 403, text, refused},
@@ -155,6 +161,51 @@ TEST_F(GateTest, RefusesAnApiBodyAboveTheServiceLimitWithoutReadingIt) {
   EXPECT_TRUE(connection.closed_by_server(std::chrono::seconds(5)));
 }
 
+TEST_F(GateTest, AnswersARefusalBeforeTheBodyAndClosesTheConnection) {
+  const std::string cookie = "Cookie: " + talven_->cookie() + "\r\n";
+  const std::string host = "Host: " + talven_->host() + "\r\n";
+  struct Case {
+    std::string label, head;
+  };
+  const Case cases[] = {
+      {"no cookie", "POST /api/draft/x HTTP/1.1\r\n" + host},
+      {"other host", "POST /api/draft/x HTTP/1.1\r\nHost: localhost:" + std::to_string(talven_->port()) + "\r\n" + cookie},
+      {"foreign origin", "POST /api/draft/x HTTP/1.1\r\n" + host + cookie + "Origin: http://example.com\r\n"},
+      {"page of another site", "POST /api/draft/x HTTP/1.1\r\n" + host + cookie + "Sec-Fetch-Site: cross-site\r\n"},
+      {"no cookie, outside the api", "PUT /index.html HTTP/1.1\r\n" + host},
+      {"no cookie, waiting for 100-continue", "POST /api/draft/x HTTP/1.1\r\n" + host + "Expect: 100-continue\r\n"},
+  };
+  for (const Case& c : cases) {
+    HttpConnection connection(talven_->port(), std::chrono::seconds(5));
+    // The body announced is never sent: a gate that waited for it would never answer.
+    connection.write_raw(c.head + "Content-Type: application/json\r\nContent-Length: 900000\r\n\r\n{");
+    const HttpResponse response = connection.read_response();
+    EXPECT_EQ(response.status, 403u) << c.label;
+    EXPECT_EQ(response.header("Connection"), "close") << c.label;
+    EXPECT_TRUE(connection.closed_by_server(std::chrono::seconds(2))) << c.label;
+  }
+  EXPECT_EQ(talven_->get("/api/draft/x").status, 404u);
+}
+
+TEST(GateConnections, ThoseWithoutTheCookieCannotCrowdOutTheSession) {
+  Launcher t = Launcher::start(fixture());
+  HttpConnection session(t.port());
+  ASSERT_EQ(session.send(t.with_session({"GET", "/api/info"})).status, 200u);
+
+  // Other local programs open connections and send nothing: the oldest ones are let go at once
+  // (not after the header time), the newest are kept, the session's connections stay.
+  constexpr int kOpened = 300, kSurelyClosed = 200;
+  std::vector<std::unique_ptr<HttpConnection>> silent;
+  for (int i = 0; i < kOpened; ++i) silent.push_back(std::make_unique<HttpConnection>(t.port()));
+  for (int i = 0; i < kSurelyClosed; ++i) {
+    ASSERT_TRUE(silent[i]->closed_by_server(std::chrono::seconds(2))) << "connection " << i;
+  }
+  EXPECT_FALSE(silent.back()->closed_by_server(std::chrono::milliseconds(300)));
+  EXPECT_EQ(session.send(t.with_session({"GET", "/api/info"})).status, 200u);
+  EXPECT_EQ(t.get("/").status, 200u);
+  EXPECT_EQ(t.quit(), 0);
+}
+
 TEST(StartLink, IsTakenOnceByTheFirstAcceptableGet) {
   Launcher::Options options = fixture();
   options.open_session = false;
@@ -164,6 +215,7 @@ TEST(StartLink, IsTakenOnceByTheFirstAcceptableGet) {
   // Refused before the start link is even looked at: these do not use it up.
   for (HttpRequest request : std::vector<HttpRequest>{
            {"GET", link, {{"Origin", "http://example.com"}}},
+           {"GET", link, {{"Sec-Fetch-Site", "cross-site"}}},
            {"GET", link, {{"Host", "localhost:" + std::to_string(t.port())}}},
            {"HEAD", link},
            {"POST", link},

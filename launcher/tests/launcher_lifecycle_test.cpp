@@ -250,5 +250,19 @@ TEST(BadInput, ASlowClientIsCutOffAfterTheHeaderTime) {
   EXPECT_EQ(t.quit(), 0);
 }
 
+TEST(BadInput, ABodyThatStallsIsCutOffAfterTheBodyTime) {
+  Launcher t = Launcher::start(fixture());
+  HttpConnection stalled(t.port(), 60s);
+  stalled.write_raw("PUT /api/draft/stalled HTTP/1.1\r\nHost: " + t.host() + "\r\nCookie: " + t.cookie() +
+                    "\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"data\":");
+  const auto start = Clock::now();
+  EXPECT_EQ(t.get("/api/info").status, 200u);  // others are served meanwhile
+  EXPECT_TRUE(stalled.closed_by_server(50s));
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+  EXPECT_GE(waited, 15);
+  EXPECT_EQ(t.get("/api/draft/stalled").status, 404u);
+  EXPECT_EQ(t.quit(), 0);
+}
+
 }  // namespace
 }  // namespace talven::test

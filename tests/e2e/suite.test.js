@@ -42,13 +42,13 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
       badge: document.querySelector('.tln-badge').textContent,
     }));
     assert.equal(figures.view, 'dashboard');
-    assert.deepEqual(figures.health, [[8, 45], [5, 45], [4, 60], [38.18376618407357, 30], [35, 180]]);
+    assert.deepEqual(figures.health, [[8, 45], [5, 45], [4, 60], [38.18376618407357, 30], [35, 180], [24, 150]]);
     assert.deepEqual(figures.safety, [
       [40, true, 44, 'Pronto per riesame professionale'], [450, true, 44, 'Pronto per riesame professionale']]);
     assert.deepEqual(figures.documentary, [1, 5, 9, 13].map((n) => 'Checklist documentale ' + n + ': Da verificare'));
     assert.equal(figures.figures['R massimo individuale'], '38,18');
     assert.equal(figures.figures['LR massimo'], '450');
-    assert.equal(figures.figures['Schede Salute'], '5');
+    assert.equal(figures.figures['Schede Salute'], '6');
     assert.equal(figures.figures['Scenari Sicurezza'], '2');
     assert.deepEqual(figures.canvases, [[1400, 420], [1400, 360]]);
     assert.equal(figures.badge, 'ESEMPIO — dati fittizi');
@@ -57,7 +57,7 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
     await show(page, 'safety');
     await show(page, 'dashboard');
     const back = await page.evaluate(() => Talven360.state.p.health.exposures.map((r) => r.Rcum));
-    assert.deepEqual(back, [8, 5, 4, 38.18376618407357, 35]);
+    assert.deepEqual(back, [8, 5, 4, 38.18376618407357, 35, 24]);
   } finally {
     await app.close();
   }
@@ -138,7 +138,7 @@ test('an engine frame that reloads gets the open dossier back, even while the su
       safety: await page.evaluate(() => window.TLN_EXAMPLE.safety.scenarios.map((x) => x.name)),
     });
     await page.evaluate(() => Talven360.view('projects'));
-    assert.equal(await page.evaluate(() => Talven360.state.p.health.exposures.length), 5);
+    assert.equal(await page.evaluate(() => Talven360.state.p.health.exposures.length), 6);
   } finally {
     await app.close();
   }

@@ -383,24 +383,50 @@
     const groups = arr(project.groups).filter((g) => g && typeof g === 'object');
     const groupById = new Map();
     for (const g of groups) if (!groupById.has(key(g.id))) groupById.set(key(g.id), g);
-    const inventory = arr(project.inventory).filter((item) => item && typeof item === 'object');
-    const healthLinkCount = new Map();
-    const itemsByHealth = new Map();
-    for (const item of inventory) {
-      const linked = new Set(arr(item.links).filter((l) => obj(l).module === 'health').map((l) => key(l.id)));
-      for (const k of linked) {
-        healthLinkCount.set(k, (healthLinkCount.get(k) || 0) + 1);
-        if (!itemsByHealth.has(k)) itemsByHealth.set(k, []);
-        itemsByHealth.get(k).push(item);
-      }
-    }
     const assignments = obj(project.groupAssignments);
-    return {
-      p: project, records, byId, indexOf, scenarios, scenarioById, errorsByIndex, assessmentById,
-      groups, groupById, inventory, healthLinkCount, itemsByHealth,
-      analysis: obj(project.analysis2),
-      assigned: (module, recordId) => key(assignments[module + ':' + key(recordId)]),
+    const assigned = (module, recordId) => key(assignments[module + ':' + key(recordId)]);
+    const byGroup = (list, module, ident) => {
+      const out = new Map();
+      for (const x of list) {
+        const gid = assigned(module, ident(x));
+        if (!out.has(gid)) out.set(gid, []);
+        out.get(gid).push(x);
+      }
+      return out;
     };
+    return Object.assign({
+      p: project, records, byId, indexOf, scenarios, scenarioById, errorsByIndex, assessmentById, groups, groupById,
+      analysis: obj(project.analysis2), assigned,
+      individualsByGroup: byGroup(records.filter((r) => kind(r) === 'individual'), 'health', id),
+      scenariosByGroup: byGroup(scenarios, 'safety', (sc) => sc.id),
+    }, inventoryIndex(project));
+  }
+
+  /**
+   * The inventory as the register reads it: the items linked to each record and to each
+   * scenario, each item with its health and safety link ids (link order, no repetitions), its
+   * position and whether some link revision differs from the item's.
+   */
+  function inventoryIndex(project) {
+    const itemsByHealth = new Map();
+    const itemsBySafety = new Map();
+    const index = (map, k, entry) => {
+      if (!map.has(k)) map.set(k, []);
+      map.get(k).push(entry);
+    };
+    arr(project.inventory).forEach((item, order) => {
+      if (!item || typeof item !== 'object') return;
+      const links = arr(item.links).map(obj);
+      const entry = {
+        item, order,
+        health: [...new Set(links.filter((l) => l.module === 'health').map((l) => key(l.id)))],
+        safety: [...new Set(links.filter((l) => l.module === 'safety').map((l) => key(l.id)))],
+        stale: links.some((l) => revisionDiffers(l.revision, item.revision)),
+      };
+      for (const k of entry.health) index(itemsByHealth, k, entry);
+      for (const k of entry.safety) index(itemsBySafety, k, entry);
+    });
+    return { itemsByHealth, itemsBySafety };
   }
 
   function sourcesOf(ctx, scope) {
@@ -635,7 +661,6 @@
       comboStatus,
       comboErrors: plain(comboErrors),
       prerequisites: plain(prereq),
-      signature: signatureOf(ctx, s),
       times,
       additiveMax: additive.additiveMax,
       addValid: additive.addValid,
@@ -654,8 +679,8 @@
    * Assessment of one scope (gate, determinant, combination status, times, Note 7, safety).
    * Besides the members every reader uses, `prerequisites` lists what must be completed before
    * the combination is requested (documentary issues and Note 5 prerequisites, not the status of
-   * a stored combination, so that a stale one can be recalculated) and `signature` is the
-   * current scope signature, to be remembered with the request.
+   * a stored combination, so that a stale one can be recalculated). The signature to remember
+   * with the request is `signature` of the same scope.
    */
   function assessScope(p, scope, summaries) {
     return assess(reading(p, summaries), scope);
@@ -675,25 +700,25 @@
     const entries = arr(a.safety);
     const healthById = new Map(individuals.map((r) => [key(id(r)), r]));
     const safetyById = new Map(entries.map((e) => [key(e.id), e]));
+    const linked = new Set();
+    for (const k of healthById.keys()) for (const entry of ctx.itemsByHealth.get(k) || []) linked.add(entry);
+    for (const k of safetyById.keys()) for (const entry of ctx.itemsBySafety.get(k) || []) linked.add(entry);
     const linkedHealth = new Set();
     const linkedSafety = new Set();
     const rows = [];
-    for (const item of ctx.inventory) {
-      const links = arr(item.links).map(obj);
-      const health = [...new Set(links.filter((l) => l.module === 'health').map((l) => key(l.id)))]
-        .filter((k) => healthById.has(k)).map((k) => healthById.get(k));
-      const safety = [...new Set(links.filter((l) => l.module === 'safety').map((l) => key(l.id)))]
-        .filter((k) => safetyById.has(k)).map((k) => safetyById.get(k));
-      if (!health.length && !safety.length) continue;
+    for (const entry of [...linked].sort((x, y) => x.order - y.order)) {
+      const item = entry.item;
+      const health = entry.health.filter((k) => healthById.has(k)).map((k) => healthById.get(k));
+      const safety = entry.safety.filter((k) => safetyById.has(k)).map((k) => safetyById.get(k));
       health.forEach((r) => linkedHealth.add(r));
       safety.forEach((e) => linkedSafety.add(e));
       const pending = [];
       if (!item.verified) pending.push(PENDING.unverified);
-      if (links.some((l) => revisionDiffers(l.revision, item.revision))) pending.push(PENDING.revision);
+      if (entry.stale) pending.push(PENDING.revision);
       if (!health.length) pending.push(PENDING.noHealth);
       if (!safety.length) pending.push(PENDING.noSafety);
       if (!linksConfirmed) pending.push(PENDING.links);
-      if (health.some((r) => ctx.healthLinkCount.get(key(id(r))) > 1)) pending.push(PENDING.duplicate);
+      if (health.some((r) => ctx.itemsByHealth.get(key(id(r))).length > 1)) pending.push(PENDING.duplicate);
       rows.push({
         itemId: item.id, name: item.name, type: text(item.kind) || 'agente', phase: item.conditions, health, safety,
         hmax: maxOf(health.filter(valid).map(rOf)), smax: maxOf(safety.map((e) => e.value)), pending,
@@ -751,8 +776,8 @@
     });
     const inScopesH = new Set(scopes.flatMap((a) => arr(a.scope.healthIds).map(key)));
     const inScopesS = new Set(scopes.flatMap((a) => arr(a.scope.safetyIds).map(key)));
-    const assignedH = ctx.records.filter((r) => kind(r) === 'individual' && ctx.assigned('health', id(r)) === gid);
-    const assignedS = ctx.scenarios.filter((sc) => ctx.assigned('safety', sc.id) === gid);
+    const assignedH = ctx.individualsByGroup.get(gid) || [];
+    const assignedS = ctx.scenariosByGroup.get(gid) || [];
     const uncoveredH = assignedH.filter((r) => !inScopesH.has(key(id(r)))).map(nameOf);
     const uncoveredS = assignedS.filter((sc) => !inScopesS.has(key(sc.id))).map((sc) => scenarioName(sc, sc.id));
     const knownIndividual = maxOf(assignedH.filter(valid).map(rOf));

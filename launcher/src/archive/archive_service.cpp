@@ -66,19 +66,15 @@ std::optional<std::string> query_param(std::string_view query, std::string_view 
   return std::nullopt;
 }
 
+const std::string kBadBase = "Revisione di partenza non valida.";
+
+// The optional `baseRevision` of the query; present, it must be a plain whole number.
 std::optional<std::int64_t> query_revision(std::string_view query) {
   auto text = query_param(query, "baseRevision");
-  if (!text || text->empty()) return std::nullopt;
-  try {
-    std::size_t used = 0;
-    std::int64_t v = std::stoll(*text, &used);
-    if (used == text->size()) return v;
-  } catch (const std::exception&) {
-  }
-  throw bad_request("Revisione di partenza non valida.");
+  if (!text) return std::nullopt;
+  if (auto v = parse_count(*text)) return v;
+  throw bad_request(kBadBase);
 }
-
-const std::string kBadBase = "Revisione di partenza non valida.";
 
 std::string checked_id(const std::string& id) {
   if (!valid_project_id(id)) throw bad_request("Identificativo del fascicolo non valido.");
@@ -96,9 +92,8 @@ std::string checked_recovery(const std::string& id) {
 }
 
 std::int64_t checked_number(const std::string& text) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw bad_request("Numero di revisione non valido.");
-  return std::stoll(text);
+  if (auto v = parse_count(text)) return *v;
+  throw bad_request("Numero di revisione non valido.");
 }
 
 }  // namespace
@@ -106,11 +101,7 @@ std::int64_t checked_number(const std::string& text) {
 std::uint64_t body_limit_from_environment() {
   const char* text = std::getenv("TALVEN_MAX_BODY_MB");
   std::uint64_t mb = kDefaultBodyLimitMb;
-  if (text && *text) {
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(text, &end, 10);
-    if (*end == '\0' && v > 0 && v <= 4096) mb = v;
-  }
+  if (auto v = parse_count(text ? text : ""); v && *v > 0 && *v <= 4096) mb = static_cast<std::uint64_t>(*v);
   return mb * 1024 * 1024;
 }
 
@@ -274,7 +265,7 @@ std::string ArchiveService::route(const ApiRequest& r) {
     }
   }
   if (n == 1 && s[0] == "backup" && m == "GET") return snapshot(store);
-  if (n == 1 && s[0] == "restore" && m == "POST") return restore(store, parse_json(r.body));
+  if (n == 1 && s[0] == "restore" && m == "POST") return restore(store, parse_json(r.body, kMaxSnapshotDepth));
   if (s[0] == "recoveries") {
     if (n == 1 && m == "GET") return store.list_recoveries();
     if (n == 2 && m == "GET") return store.get_recovery(checked_recovery(s[1]));

@@ -2,6 +2,7 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -19,7 +20,8 @@ using boost::system::error_code;
 // Builds values like Boost.JSON's own parser, except for numbers with a fraction or an exponent:
 // its fast conversion may land one unit in the last place away from the nearest double, and a
 // stored result must come back exactly as the page computed it. Those numbers are converted
-// again from their text with std::from_chars, which always rounds correctly.
+// again from their text with std::from_chars, which always rounds correctly. A number too large
+// for a finite double stops the parse: written back it would be the bare word Infinity.
 struct ExactNumbers {
   static constexpr std::size_t max_object_size = json::object::max_size();
   static constexpr std::size_t max_array_size = json::array::max_size();
@@ -28,6 +30,7 @@ struct ExactNumbers {
 
   json::value_stack st;
   std::string number;  // the text of a number split across input parts
+  bool out_of_range = false;
 
   bool on_document_begin(error_code&) { return true; }
   bool on_document_end(error_code&) { return true; }
@@ -42,12 +45,18 @@ struct ExactNumbers {
   bool on_number_part(json::string_view s, error_code&) { number.append(s.data(), s.size()); return true; }
   bool on_int64(std::int64_t i, json::string_view, error_code&) { number.clear(); st.push_int64(i); return true; }
   bool on_uint64(std::uint64_t u, json::string_view, error_code&) { number.clear(); st.push_uint64(u); return true; }
-  bool on_double(double d, json::string_view s, error_code&) {
+  bool on_double(double d, json::string_view s, error_code& error) {
     number.append(s.data(), s.size());
     double exact = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), exact);
-    st.push_double(ec == std::errc() && end == number.data() + number.size() ? exact : d);
+    const double value = ec == std::errc() && end == number.data() + number.size() ? exact : d;
     number.clear();
+    if (!std::isfinite(value)) {
+      out_of_range = true;
+      error = json::error::exponent_overflow;
+      return false;
+    }
+    st.push_double(value);
     return true;
   }
   bool on_bool(bool b, error_code&) { st.push_bool(b); return true; }
@@ -58,15 +67,17 @@ struct ExactNumbers {
 
 }  // namespace
 
-json::value parse_json(std::string_view text) {
+json::value parse_json(std::string_view text, std::size_t max_depth) {
   json::parse_options options;
-  options.max_depth = kMaxJsonDepth;
+  options.max_depth = max_depth;
   json::basic_parser<ExactNumbers> parser(options);
   parser.handler().st.reset();
   error_code ec;
   const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
   if (!ec && used < text.size()) ec = json::error::extra_data;
   if (ec == json::error::too_deep) throw bad_request("Il contenuto inviato è annidato troppo in profondità.");
+  if (parser.handler().out_of_range)
+    throw bad_request("Il contenuto inviato contiene un numero troppo grande per essere conservato.");
   if (ec) throw bad_request("Il contenuto inviato non è un JSON valido.");
   return parser.handler().st.release();
 }
@@ -75,6 +86,18 @@ json::object parse_object(std::string_view text) {
   json::value value = parse_json(text);
   if (!value.is_object()) throw bad_request("Il contenuto inviato deve essere un oggetto JSON.");
   return std::move(value.as_object());
+}
+
+std::size_t nesting_depth(const json::value& value) {
+  std::size_t inner = 0;
+  if (const json::object* o = value.if_object()) {
+    for (const auto& member : *o) inner = std::max(inner, nesting_depth(member.value()));
+  } else if (const json::array* a = value.if_array()) {
+    for (const json::value& element : *a) inner = std::max(inner, nesting_depth(element));
+  } else {
+    return 0;
+  }
+  return inner + 1;
 }
 
 const json::object* member_object(const json::object& o, std::string_view key) {

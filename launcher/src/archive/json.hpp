@@ -11,11 +11,18 @@ namespace talven::archive {
 
 namespace json = boost::json;
 
+// Nesting of arrays and objects allowed in a request body. A value stored from a body (a dossier,
+// a record's data) therefore holds at most kMaxJsonDepth - 1 levels of its own.
 inline constexpr std::size_t kMaxJsonDepth = 200;
+inline constexpr std::size_t kMaxStoredDepth = kMaxJsonDepth - 1;
 
-// Parses client text; malformed or too deeply nested text is a 400 ApiError.
-json::value parse_json(std::string_view text);
+// Parses client text; malformed text, text nested deeper than `max_depth` or a number beyond the
+// range of a finite double (which no JSON reader could read back once written) is a 400 ApiError.
+json::value parse_json(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 json::object parse_object(std::string_view text);  // additionally requires an object
+
+// Levels of nested arrays and objects in `value` (0 for a scalar).
+std::size_t nesting_depth(const json::value& value);
 
 // Optional members of an object, with their expected kind.
 const json::object* member_object(const json::object& o, std::string_view key);

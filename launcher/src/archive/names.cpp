@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <span>
 #include <cstddef>
 
@@ -50,6 +51,14 @@ void cut_utf8(std::string& s, std::size_t max) {
 }  // namespace
 
 bool valid_project_id(std::string_view id) { return matches(id, 64, "-_"); }
+std::optional<std::int64_t> parse_count(std::string_view text) {
+  if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::int64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
 bool valid_recovery_id(std::string_view id) { return matches(id, 64, "-_"); }
 
 bool valid_record_key(std::string_view key) {

@@ -11,6 +11,9 @@ namespace {
 
 const std::string kUnsupported = "Il file non è un backup dell’archivio desktop supportato.";
 
+void check_depth(const json::value& stored) {
+  if (nesting_depth(stored) > kMaxStoredDepth) throw bad_request("Il backup contiene dati annidati troppo in profondità.");
+}
 
 bool is_number_one(const json::value* v) {
   return v && ((v->is_int64() && v->as_int64() == 1) || (v->is_uint64() && v->as_uint64() == 1) ||
@@ -45,12 +48,14 @@ Checked validate(const json::value& root) {
       const std::string bad = "Il backup contiene revisioni non valide.";
       if (!rev.is_object() || member_string(rev.as_object(), "app") != "Talven") throw bad_request(bad);
       if (member_integer(rev.as_object(), "desktopRevision", bad) != expected++) throw bad_request(bad);
+      check_depth(rev);
     }
   }
   for (const auto& [key, record] : *c.drafts) {
     if (!valid_record_key(key)) throw bad_request("Il backup contiene una chiave di registro non valida.");
     if (!record.is_object() || !record.as_object().contains("data"))
       throw bad_request("Il backup contiene un registro senza dati.");
+    check_depth(record.as_object().at("data"));
   }
   if (auto it = archive->find("recoveries"); it != archive->end() && !it->value().is_null()) {
     if (!it->value().is_object()) throw bad_request(kUnsupported);
@@ -61,6 +66,7 @@ Checked validate(const json::value& root) {
       auto key = member_string(rec.as_object(), "key");
       const json::object* draft = member_object(rec.as_object(), "draft");
       if (!key || !valid_record_key(*key) || !draft || !draft->contains("data")) throw bad_request(bad);
+      check_depth(draft->at("data"));
     }
   }
   if (auto it = archive->find("trash"); it != archive->end() && !it->value().is_null()) {

@@ -73,8 +73,9 @@ asio::awaitable<void> Server::accept_loop() {
 }
 
 asio::awaitable<void> Server::serve(tcp::socket socket) {
-  Connection connection{beast::tcp_stream(std::move(socket))};
+  Connection connection{beast::tcp_stream(std::move(socket)), false, unadmitted_.end()};
   connections_.insert(&connection);
+  hold_unadmitted(connection);
   struct Forget {
     Server* server;
     Connection* connection;
@@ -114,7 +115,21 @@ asio::awaitable<void> Server::serve(tcp::socket socket) {
     connection.stream.expires_never();
     if (!co_await answer(connection, buffer, parser)) break;
   }
+  co_await close(connection);
+}
+
+asio::awaitable<void> Server::close(Connection& connection) {
   error_code ignored;
+  if (!shutting_down_) {
+    connection.stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    connection.stream.expires_after(settings_.linger_time);
+    std::vector<char> sink(16 * 1024);
+    for (std::uint64_t dropped = 0; dropped < settings_.linger_limit;) {
+      auto [ec, n] = co_await connection.stream.async_read_some(asio::buffer(sink), use_tuple);
+      if (ec) break;
+      dropped += n;
+    }
+  }
   connection.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
   connection.stream.close();
 }
@@ -124,12 +139,16 @@ asio::awaitable<bool> Server::answer(Connection& connection, beast::flat_buffer&
   const auto& request = parser.get();
   Route route = gate_.route(request.base());
   const bool head = request.method_string() == "HEAD";
-  bool keep_alive = request.keep_alive();
+  // A refused request is answered from its header; its body is never read, so the connection
+  // cannot be used again.
+  bool keep_alive = request.keep_alive() && route.admitted;
+  if (route.admitted) stop_waiting(connection);
 
   const bool to_service = route.kind == Route::Kind::service;
   const std::uint64_t limit = to_service ? service_.body_limit() : settings_.plain_body_limit;
   bool too_large = parser.content_length() && *parser.content_length() > limit;
-  if (!too_large && !parser.is_done()) {
+  if (route.admitted && !too_large && !parser.is_done()) {
+    connection.stream.expires_after(settings_.body_timeout);
     if (to_service && beast::iequals(request[http::field::expect], "100-continue")) {
       http::response<http::empty_body> go_on{http::status::continue_, request.version()};
       auto [ec, n] = co_await http::async_write(connection.stream, go_on, use_tuple);
@@ -137,6 +156,7 @@ asio::awaitable<bool> Server::answer(Connection& connection, beast::flat_buffer&
     }
     parser.body_limit(limit);
     auto [ec, n] = co_await http::async_read(connection.stream, buffer, parser, use_tuple);
+    connection.stream.expires_never();
     if (ec == http::error::body_limit) {
       too_large = true;
     } else if (ec) {
@@ -226,7 +246,23 @@ asio::awaitable<bool> Server::shutdown() {
   co_return ec == asio::error::operation_aborted;
 }
 
+void Server::hold_unadmitted(Connection& connection) {
+  connection.waiting = unadmitted_.insert(unadmitted_.end(), &connection);
+  if (unadmitted_.size() <= settings_.max_unadmitted) return;
+  // Closing the socket ends whatever the oldest one waits for; its task then ends by itself.
+  Connection* oldest = unadmitted_.front();
+  stop_waiting(*oldest);
+  oldest->stream.close();
+}
+
+void Server::stop_waiting(Connection& connection) {
+  if (connection.waiting == unadmitted_.end()) return;
+  unadmitted_.erase(connection.waiting);
+  connection.waiting = unadmitted_.end();
+}
+
 void Server::forget(Connection* connection) {
+  stop_waiting(*connection);
   connections_.erase(connection);
   if (all_closed_ && connections_.empty()) all_closed_->cancel();
 }

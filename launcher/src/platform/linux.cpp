@@ -102,22 +102,36 @@ bool spawn_detached(const std::string& program, const std::vector<std::string>& 
 bool open_url(const std::string& url) { return spawn_detached("xdg-open", {url}); }
 
 std::filesystem::path documents_folder() {
-  // The XDG user directories: XDG_DOCUMENTS_DIR in user-dirs.dirs, else the home folder.
+  // XDG_DOCUMENTS_DIR of the user directories, as desktop toolkits read it. When the file names
+  // no folder, or names the home folder itself (its way of saying "none"), the home folder's
+  // Documents, created when missing: never the bare home folder.
+  namespace fs = std::filesystem;
   const char* home_env = std::getenv("HOME");
-  const std::filesystem::path home = home_env && *home_env ? home_env : "/";
+  const fs::path home = home_env && *home_env ? home_env : "/";
   const char* config_env = std::getenv("XDG_CONFIG_HOME");
-  const std::filesystem::path config = config_env && *config_env ? std::filesystem::path(config_env) : home / ".config";
+  const fs::path config = config_env && *config_env ? fs::path(config_env) : home / ".config";
+  const auto folder_form = [](const fs::path& p) {
+    const fs::path n = p.lexically_normal();
+    return n.has_filename() || n == n.root_path() ? n : n.parent_path();
+  };
+
   std::ifstream file(config / "user-dirs.dirs");
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
+  fs::path named;
   while (std::getline(file, line)) {
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) return home / std::filesystem::path(value.substr(5)).relative_path();
-    if (!value.empty() && value[0] == '/') return value;
+    if (value.rfind("$HOME", 0) == 0) named = home / fs::path(value.substr(5)).relative_path();
+    else if (!value.empty() && value[0] == '/') named = value;
   }
-  return home;
+  if (!named.empty() && folder_form(named) != folder_form(home)) return folder_form(named);
+
+  const fs::path documents = home / "Documents";
+  std::error_code ignored;  // a folder that cannot be made shows up when the archive opens there
+  fs::create_directories(documents, ignored);
+  return documents;
 }
 
 }  // namespace talven::platform

@@ -252,10 +252,10 @@ async function checkPackage(bytes, kind) {
   const present = new Map(names.map((name) => [name.toLowerCase(), name]));
   const docs = new Map();
 
-  const typesPart = '[Content_Types].xml';
+  const typesPart = present.get('[content_types].xml');
   let typeOf = () => undefined;
-  if (!present.has(typesPart.toLowerCase())) {
-    faults.push(typesPart + ': missing');
+  if (!typesPart) {
+    faults.push('[Content_Types].xml: missing');
   } else {
     const text = await zip.file(typesPart).async('string');
     const error = await wellFormed(text);

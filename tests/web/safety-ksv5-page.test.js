@@ -11,7 +11,7 @@ const { readyScenario, json } = require('./safety-ksv5-fixture');
 
 const PAGE = fs.readFileSync(path.join(WEB, 'modules/safety/index.html'), 'utf8');
 const SCRIPTS = [...PAGE.matchAll(/<script src="([^"]+)"><\/script>/g)].map((m) => m[1])
-  .filter((src) => !src.includes('page-flow'))
+  .filter((src) => !src.includes('page-flow') && !src.includes('vendor/'))
   .map((src) => (src.startsWith('../../') ? src.slice(6) : 'modules/safety/' + src));
 
 function openPage() {

@@ -52,30 +52,33 @@
     return record(await readOr(store, USERS, {}));
   }
 
-  /** The profile `id` (empty = "default"), created when missing. */
-  async function ensureUser(store, id, env) {
+  /** The profile `id` (empty = "default"), created when missing. "default" always exists and
+      is stored only once chosen, so an untouched archive holds no profile record. */
+  async function ensureUser(store, id, env, keepDefault) {
     const key = String(id || '').trim() || DEFAULT_USER;
     const map = await users(store);
     if (isObject(map[key])) return map[key];
     const at = now(env);
-    map[key] = { id: key, name: key, createdAt: at, updatedAt: at };
+    const user = { id: key, name: key, createdAt: at, updatedAt: at };
+    if (key === DEFAULT_USER && !keepDefault) return user;
+    map[key] = user;
     await store.set(USERS, map, true);
-    return map[key];
+    return user;
   }
 
   /** Ensures the profile and makes it current. */
   async function createUser(store, id, env) {
     const key = String(id || '').trim();
     if (!key) throw new Error('Inserisci un nome profilo.');
-    const user = await ensureUser(store, key, env);
+    const user = await ensureUser(store, key, env, true);
     await setCurrentUserId(store, user.id);
     return user;
   }
 
-  /** Profiles by name with Italian collation; "default" is created when there are none. */
+  /** Profiles by name with Italian collation; "default" is always among them. */
   async function listUsers(store, env) {
-    let list = Object.values(await users(store)).filter(isObject);
-    if (!list.length) list = [await ensureUser(store, DEFAULT_USER, env)];
+    const list = Object.values(await users(store)).filter(isObject);
+    if (!list.some((u) => u.id === DEFAULT_USER)) list.push(await ensureUser(store, DEFAULT_USER, env));
     return list.sort((a, b) => collator.compare(String(a.name || a.id), String(b.name || b.id)));
   }
 

@@ -138,3 +138,50 @@ test('health projects saved inside the suite survive a restart on another port, 
     await app.close();
   }
 });
+
+test('on its own the page exchanges records by CSV and refuses a bad JSON backup, changing nothing', { timeout: 120000 }, async () => {
+  const { openHealthPage } = require('./health-page');
+  const app = await launch();
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'talven-health-csv-'));
+  try {
+    const { page, dialogs } = await openHealthPage(app);
+    await page.waitForFunction(() => window.MVSessionView && MVSessionView.ready);
+    assert.equal(await page.evaluate(() => MVSessionView.store.mode), 'locale');
+    await page.evaluate(() => {
+      const r = { uid: 'e1', recordType: 'individual', applicability: 'applicable', model: 'standard', nome: '=HYPERLINK("x")',
+        sdsReference: 'SDS rev. 1', p: 8, props: 'solid', qty: '0.1–1', uso: 'controllato', ctrl: 'aspirazione', time: '15–120',
+        dist: '1', evalMode: 'einail', referenceScenario: 'Travaso, pulizia, carico, scarico, controllo, ripresa' };
+      MVProfessional.applyProject({ name: 'Prova CSV', ctx: { mans: 'Verniciatore' }, exposures: [Object.assign(r, computeRecord(r))] });
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#csvExport')]);
+    assert.equal(download.suggestedFilename(), 'Valutazione per Verniciatore.csv');
+    const file = path.join(folder, 'export.csv');
+    await download.saveAs(file);
+    const text = fs.readFileSync(file, 'utf8');
+    assert.ok(text.startsWith('\uFEFFSchema;'));
+    assert.match(text, /;"'=HYPERLINK\(""x""\)";/);
+
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#csvImport')]);
+    await chooser.setFiles(file);
+    await page.waitForFunction(() => MVProfessional.exposures.length === 2);
+    assert.equal(dialogs.pop(), 'Importate 1 righe.');
+    const back = await page.evaluate(() => MVProfessional.exposures.map((r) => [r.nome, r.Rcum, r.referenceScenario]));
+    assert.deepEqual(back[1], back[0]);
+    assert.equal(await page.evaluate(() => MVProfessional.state.dirty), true);
+
+    const bad = path.join(folder, 'bad.json');
+    fs.writeFileSync(bad, JSON.stringify({ schema: 'foo', sessions: [{ name: 'X', exposures: [] }] }));
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('#sessDialog[open]');
+    const [jsonChooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#sessImport')]);
+    await jsonChooser.setFiles(bad);
+    for (let i = 0; i < 50 && !dialogs.includes('Schema di backup non supportato: foo'); i += 1) await page.waitForTimeout(100);
+    assert.ok(dialogs.includes('Schema di backup non supportato: foo'), dialogs.join(' | '));
+    assert.equal(await page.evaluate(() => MVSessions.listSessions(MVSessionView.store, 'default').then((l) => l.length)), 0);
+    assert.equal(await page.evaluate(() => MVProfessional.exposures.length), 2, 'the open project is unchanged');
+    await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-sessions-alone.png') });
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+    await app.close();
+  }
+});

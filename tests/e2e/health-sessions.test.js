@@ -179,7 +179,22 @@ test('on its own the page exchanges records by CSV and refuses a bad JSON backup
     assert.ok(dialogs.includes('Schema di backup non supportato: foo'), dialogs.join(' | '));
     assert.equal(await page.evaluate(() => MVSessions.listSessions(MVSessionView.store, 'default').then((l) => l.length)), 0);
     assert.equal(await page.evaluate(() => MVProfessional.exposures.length), 2, 'the open project is unchanged');
+    await page.waitForFunction(() => localStorage.getItem('TLN:H:DRAFTS') !== null);
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('TLN:H:DRAFTS')).default.project.exposures.length), 2,
+      'the unsaved work is in the automatic draft');
+
+    // Two saves, then the first revision restored as a new project.
+    await page.click('#sessSave');
+    await page.waitForFunction(() => /revisione 1 · nessuna modifica/.test(document.getElementById('sessStatus').textContent));
+    await page.click('#sessSave');
+    await page.waitForFunction(() => /revisione 2 · nessuna modifica/.test(document.getElementById('sessStatus').textContent));
+    await page.click('#sessRevisionsOpen');
+    await page.waitForSelector('#sessRevisions:not([hidden]) [data-restore="0"]');
+    assert.match(await page.textContent('#sessRevisions'), /Revisione.*Archiviata il.*Schede.*Operazione.*1\s*\d\d\/\d\d\/\d{4}, \d\d:\d\d\s*2/);
     await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-sessions-alone.png') });
+    await page.click('#sessRevisions [data-restore="0"]');
+    await page.waitForFunction(() => / · ripristino /.test(MVProfessional.state.name));
+    assert.equal(await page.evaluate(() => MVSessions.listSessions(MVSessionView.store, 'default').then((l) => l.length)), 2);
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
     await app.close();

@@ -124,11 +124,15 @@
 
   /* ---- the open project ---- */
 
-  /** Makes `block` the open project after the confirmation that fits; `unsaved` marks it changed. */
-  function replaceWith(block, unsaved) {
+  /**
+   * Makes `block` the open project after the confirmation that fits: inside the suite the
+   * replacement of its health part, alone `question` when the open project has unsaved changes
+   * (none: not asked). `unsaved` marks the loaded project as changed.
+   */
+  function replaceWith(block, unsaved, question) {
     if (embedded()) {
       if (!root.confirm(SUITE_REPLACE)) return false;
-    } else if (P.state.dirty && !root.confirm(UNSAVED)) {
+    } else if (P.state.dirty && question && !root.confirm(question)) {
       return false;
     }
     P.applyProject(block);
@@ -137,6 +141,20 @@
     if (embedded()) root.TLNEngineBridge.notify('changed');
     renderStatus();
     return true;
+  }
+
+  function revisionsHtml(session) {
+    const rows = (Array.isArray(session.history3) ? session.history3 : []).map((entry, index) => {
+      const snap = entry && entry.snapshot ? entry.snapshot : {};
+      const revision = snap.pro3 && Number.isInteger(snap.pro3.revision) ? snap.pro3.revision : 'Storica';
+      const count = Array.isArray(snap.exposures) ? snap.exposures.length : 0;
+      return '<tr><td>' + U.escapeHtml(revision) + '</td><td>' + U.escapeHtml(D.stamp(entry.at)) + '</td><td>' + U.escapeHtml(count)
+        + '</td><td><button type="button" class="btn btn-sm btn-outline-primary" data-restore="' + index + '">Ripristina in un nuovo progetto</button></td></tr>';
+    });
+    return rows.length
+      ? '<table class="table table-sm mb-0"><thead><tr><th>Revisione</th><th>Archiviata il</th><th>Schede</th><th>Operazione</th></tr></thead><tbody>'
+        + rows.reverse().join('') + '</tbody></table>'
+      : '<p class="small text-muted mb-0">Nessuna revisione precedente.</p>';
   }
 
   /** After a save the open project takes the stored identity, name, management part and revision. */
@@ -183,7 +201,7 @@
       await run('Errore durante il caricamento: ', async () => {
         const session = await A.getSessionById(view.store, selected());
         if (!session) throw new Error('Progetto non trovato.');
-        if (replaceWith(session, false)) closeDialog();
+        if (replaceWith(session, false, UNSAVED)) closeDialog();
       });
     },
     async remove() {
@@ -225,10 +243,38 @@
         if (!draft) { alertUser('Nessuna bozza automatica disponibile.'); return; }
         if (!root.confirm('Recuperare la bozza del ' + D.stamp(draft.savedAt) + ' al posto del lavoro aperto?')) return;
         const block = Object.assign(P.clone(draft.project), { name: String(draft.project.name || '') + ' · bozza recuperata' });
-        const before = P.state.dirty;
-        P.state.dirty = false; // the question above already covers the open work
-        if (!replaceWith(block, true)) P.state.dirty = before; else closeDialog();
+        if (replaceWith(block, true, null)) closeDialog();
       });
+    },
+    async revisions() {
+      await run('Errore durante il caricamento: ', async () => {
+        const session = await A.getSessionById(view.store, selected());
+        if (!session) throw new Error('Progetto non trovato.');
+        const box = byId('sessRevisions');
+        box.dataset.id = session.id;
+        box.innerHTML = revisionsHtml(session);
+        box.hidden = false;
+      });
+    },
+    async restore(index) {
+      await run('Errore durante il caricamento: ', async () => {
+        const copy = await A.restoreRevision(view.store, byId('sessRevisions').dataset.id, index);
+        await refreshList(copy.id);
+        if (replaceWith(copy, false, null)) closeDialog();
+      });
+    },
+    async duplicate() {
+      await run('Errore durante il salvataggio: ', async () => {
+        const session = await A.getSessionById(view.store, selected());
+        if (!session) throw new Error('Progetto non trovato.');
+        const name = root.prompt('Nome della copia', session.name + ' · copia');
+        if (name === null) return;
+        const copy = await A.duplicate(view.store, session.id, name, view.user);
+        await refreshList(copy.id);
+      });
+    },
+    newProject() {
+      if (replaceWith(P.emptyBlock(view.user), false, 'Aprire un nuovo progetto senza salvare le modifiche correnti?')) closeDialog();
     },
     backupCurrent() {
       const file = D.currentFile(P.rawSnapshot());
@@ -291,7 +337,8 @@
     sessOpen: openDialog, sessClose: closeDialog, userProfileCreate: commands.createProfile, sessSave: commands.save,
     sessLoad: commands.load, sessDelete: commands.remove, sessExportOne: commands.exportOne, sessExportAll: commands.exportAll,
     sessImport: commands.importJson, sessDraft: commands.recoverDraft, sessBackupCurrent: commands.backupCurrent,
-    csvExport: commands.exportCSV, csvImport: commands.importCSV,
+    csvExport: commands.exportCSV, csvImport: commands.importCSV, sessRevisionsOpen: commands.revisions,
+    sessDuplicate: commands.duplicate, sessNew: commands.newProject,
   };
 
   async function start() {
@@ -300,6 +347,11 @@
       if (el) el.addEventListener('click', () => { Promise.resolve(fn()).catch((err) => alertUser(message(err))); });
     }
     byId('userProfile').addEventListener('change', () => { commands.chooseProfile(); });
+    byId('sessRevisions').addEventListener('click', (event) => {
+      const button = event.target.closest('[data-restore]');
+      if (button) commands.restore(Number(button.dataset.restore));
+    });
+    byId('sessList').addEventListener('change', () => { byId('sessRevisions').hidden = true; });
     doc.addEventListener('keydown', onKey);
     for (const type of ['input', 'change', 'click']) doc.addEventListener(type, scheduleDraft, true);
     doc.addEventListener('mv:project', scheduleDraft);

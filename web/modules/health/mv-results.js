@@ -16,6 +16,9 @@
   function plain(v) {
     return v === null || v === undefined || v === '' || (typeof v === 'number' && !Number.isFinite(v)) ? U.MISSING : String(v);
   }
+  function day(v) {
+    return v ? U.formatDate(v, String(v)) : U.MISSING;
+  }
   function or(v) {
     return v === null || v === undefined || String(v).trim() === '' ? U.MISSING : String(v);
   }
@@ -49,7 +52,7 @@
     const c = context || {};
     const klass = root.classify(r.Rcum);
     const ref = '<div>Mansione: ' + esc(or(c.mans)) + '</div><div>Reparto: ' + esc(or(c.sito)) + '</div>'
-      + (c.data ? '<div>Data: ' + esc(U.formatDate(c.data, c.data)) + '</div>' : '');
+      + (c.data ? '<div>Data: ' + esc(day(c.data)) + '</div>' : '');
     return '<table class="mv-word-table" style="' + L.table + '"><colgroup><col style="width:30%"><col></colgroup><tbody>'
       + '<tr>' + th('VALUTAZIONE DEL RISCHIO CHIMICO PER LA SALUTE DEI LAVORATORI MEDIANTE METODOLOGIA<br>Mo.Va.Ris.Ch', 2) + '</tr>'
       + row('RIFERIMENTO:', ref)
@@ -69,7 +72,7 @@
   function contextTable(c) {
     return '<table class="mv-word-table" style="' + L.table + '"><colgroup><col style="width:30%"><col></colgroup><tbody>'
       + '<tr>' + th('Contesto e prerequisiti', 2) + '</tr>'
-      + row('Mansione / sito / data', esc(or(c.mans) + ' · ' + or(c.sito) + ' · ' + or(c.data)))
+      + row('Mansione / sito / data', esc(or(c.mans) + ' · ' + or(c.sito) + ' · ' + day(c.data)))
       + row('Misure generali preliminari', esc((c.generalMeasures ? 'Confermate' : 'Non confermate') + ' — ' + or(c.generalEvidence)))
       + row('Eliminazione/sostituzione', esc(substitutionText(c)))
       + '</tbody></table>';
@@ -114,7 +117,7 @@
 
   function contextRows(r, current) {
     const c = r.contextSnapshot || current || {};
-    const rows = [row('Mansione:', esc(or(c.mans))), row('Reparto:', esc(or(c.sito))), row('Data:', esc(or(c.data))),
+    const rows = [row('Mansione:', esc(or(c.mans))), row('Reparto:', esc(or(c.sito))), row('Data:', esc(day(c.data))),
       row('Prerequisiti', esc('Misure generali: ' + (c.generalMeasures ? 'confermate' : 'non confermate') + ' — ' + or(c.generalEvidence))
         + '<br>' + esc('Eliminazione/sostituzione: ' + substitutionText(c)))];
     if (r.forcedRegistration) {

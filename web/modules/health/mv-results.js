@@ -130,6 +130,11 @@
     return P().labelValue(group, value);
   }
 
+  function optionLabel(set, value) {
+    const found = root.MVFormData.OPTIONS[set].find((o) => o.value === value);
+    return found ? found.label : or(value);
+  }
+
   function controlText(r, group) {
     const basis = r.controlValidation && r.controlValidation.basis;
     return esc(label('ctrl', r[group])) + (basis ? '<br>' + esc(basis) : '');
@@ -140,13 +145,14 @@
       row('Materiale di partenza', esc(or(r.material))),
       row('Descrizione del processo', esc(or(r.processDescription))),
       row('Applicabilità', esc(or(r.applicabilityReason))),
-      row('Processo / temperatura', esc(r.processType ? or(r.processType) + (r.temperature != null && r.temperature !== '' ? ' · ' + r.temperature + ' °C' : '') : U.MISSING)),
-      row('Emissione', esc((r.emissionLevel ? label('emission', r.emissionLevel) : U.MISSING) + ' · ' + or(r.emissionBasis))
+      row('Processo / temperatura', esc(r.processType ? optionLabel('a_process_type', r.processType)
+        + (U.isNum(r.operatingTemperature) ? ' · ' + U.formatUpTo(r.operatingTemperature, 2) + ' °C' : '') : U.MISSING)),
+      row('Emissione', esc((r.emissionLevel ? label('emission', r.emissionLevel) : U.MISSING) + ' · ' + (r.emissionBasis ? optionLabel('a_emission_basis', r.emissionBasis) : U.MISSING))
         + '<br>' + esc(or(r.emissionReason)) + (r.emissionOverride ? '<br>Eccezione cautelativa confermata.' : '')),
     ];
     (r.agentsList || []).forEach((a, i) => {
-      rows.push(row('Agente sviluppato ' + (i + 1), ['Agente: ' + or(a.name), 'H/EUH: ' + or(a.codes), 'Score: ' + plain(a.score),
-        'Pertinenza: ' + or(a.route), 'CMR/R: ' + or(a.cmr), 'Fonte: ' + or(a.source), 'Note tecniche: ' + or(a.notes)]
+      rows.push(row('Agente sviluppato ' + (i + 1), ['Agente: ' + or(a.name), 'H/EUH: ' + or(a.codes), 'Score: ' + (U.isNum(a.score) ? U.formatNumber(a.score, 2) : U.MISSING),
+        'Pertinenza: ' + root.MVAgents.routeLabel(a.route), 'CMR/R: ' + root.MVAgents.cmrLabel(a.cmr), 'Fonte: ' + or(a.source), 'Note tecniche: ' + or(a.notes)]
         .map((t) => '<div>' + esc(t) + '</div>').join('')));
     });
     if (numeric) {

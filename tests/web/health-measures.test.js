@@ -91,3 +91,18 @@ test('teaching example: rows of 11, 17, 11, 12 and 11 measures', () => {
   assert.deepEqual(arr(rows.slice(1).map((r) => r.items.length)), [11, 17, 11, 12, 11]);
   for (const r of rows.slice(3)) assert.deepEqual(arr(r.items).slice(-2), arr(MD.ACTIVITY));
 });
+
+test('measure texts keep the apostrophe each was written with', () => {
+  const all = [...MD.BASELINES.flat(), ...MD.SKIN, ...MD.FAMILIES.flatMap((f) => f.measures), ...MD.ACTIVITY, MD.FORCED_REVIEW, ...MD.EXCLUDED_CMR];
+  const cases = [
+    ['Ridurre drasticamente quantità/frequenza; segregazione dell’area di lavoro.', true],
+    ['Divieto assoluto di travasi manuali con aspirazione a bocca; usare pompe/dispenser.', true],
+    ['Procedure contro l’aspirazione accidentale (posture/strumenti); formazione specifica.', true],
+    ["Verificare periodicamente la validità dell'identificazione degli agenti sviluppati e dell'attribuzione elevata/bassa dell'emissione.", true],
+    ["Riesaminare il calcolo dopo l'integrazione documentale e rimuovere lo stato di registrazione forzata.", true],
+    ['Ridurre drasticamente quantità/frequenza; segregazione dell\'area di lavoro.', false],
+  ];
+  for (const [text, present] of cases) assert.equal(all.includes(text), present, text);
+  assert.deepEqual(arr(MD.BASELINES.map((b) => b.length)), [5, 6, 6, 6, 5]);
+  assert.deepEqual(arr(MD.FAMILIES.map((f) => f.measures.length)), [5, 5, 4, 3, 3, 3, 3, 3, 3, 4, 3, 3, 3, 3, 3, 3]);
+});

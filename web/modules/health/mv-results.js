@@ -40,8 +40,13 @@
     return best;
   }
 
+  // Class colours, inline so that a copy pasted into Word keeps them.
+  const COLOURS = { green: ['#16a34a', '#fff'], orange: ['#eab308', '#111'], red: ['#b91c1c', '#fff'] };
+
   function badge(klass) {
-    return '<span class="mv-badge ' + esc(klass.cls || '') + '">' + esc(klass.lab) + '</span>';
+    const [bg, fg] = COLOURS[klass.cls] || ['#6b7280', '#fff'];
+    return '<span class="mv-badge ' + esc(klass.cls || '') + '" style="background:' + bg + ';color:' + fg
+      + ';font-weight:bold;padding:1px 6px;">' + esc(klass.lab) + '</span>';
   }
 
   // ---- quick table -------------------------------------------------------------------------
@@ -58,7 +63,7 @@
       + row('RIFERIMENTO:', ref)
       + '<tr>' + th('R<sub>inal</sub> / R<sub>cute</sub> / R<sub>cum</sub>') + td(esc(fmt(r.Rinal)) + ' / ' + esc(fmt(r.Rcute)) + ' / <b>' + esc(fmt(r.Rcum)) + '</b>') + '</tr>'
       + row('Valore di rischio', badge(klass))
-      + row('Classificazione', '<b class="mv-class ' + esc(klass.cls) + '">' + esc(klass.full) + '</b>')
+      + row('Classificazione', '<b style="color:' + (COLOURS[klass.cls] || ['#111'])[0] + ';">' + esc(klass.full) + '</b>')
       + '</tbody></table>';
   }
 

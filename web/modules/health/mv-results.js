@@ -161,8 +161,8 @@
         .map((t) => '<div>' + esc(t) + '</div>').join('')));
     });
     if (numeric) {
-      rows.push(row('Determinazione P', esc('Agente determinante: ' + or(r.determiningAgent) + ' · score intrinseco ' + plain(r.intrinsicScoreMax)
-        + ' · ' + or(r.processPBand && (r.processPBand.label || r.processPBand)))));
+      rows.push(row('Determinazione P', esc('Agente determinante: ' + or(r.determiningAgent) + ' · score intrinseco ' + (U.isNum(r.intrinsicScoreMax) ? U.formatNumber(r.intrinsicScoreMax, 2) : U.MISSING)
+        + ' · ' + or(r.processPBand))));
       rows.push(row('Quantità materiale', esc(plain(r.qtyValue) + ' kg/giorno → ' + or(r.qtyBis))));
       rows.push(row('Controllo', controlText(r, 'ctrlBis')));
     }

@@ -2,7 +2,9 @@
 // Every call into the operating system goes through here; one implementation file per system.
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +35,17 @@ bool open_url(const std::string& url);
 
 // The user's documents folder.
 std::filesystem::path documents_folder();
+
+// The folder named by the environment variable `name`; nullopt when it is unset or empty.
+std::optional<std::filesystem::path> environment_folder(const char* name);
+
+// Prepares standard output and standard error for the launcher's UTF-8 lines and arranges for
+// `on_close` to be called (from another thread) when the user closes the console window or
+// presses Ctrl+C, where the system lets a program end gracefully. When it answers true the
+// launcher shuts down and the process ends as it returns from main; when false it ends at once.
+void prepare_console(bool (*on_close)());
+
+// `when` in the local time zone.
+std::tm local_time(std::time_t when);
 
 }  // namespace talven::platform

@@ -21,16 +21,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES
 export LANG=C.UTF-8   # Unix file names in UTF-8, as NTFS keeps them in UTF-16
 unset DISPLAY WAYLAND_DISPLAY
 
-wineserver() { if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@"; else /usr/lib/wine/wineserver "$@"; fi; }
+# Wine and its server never inherit the lock's descriptor (a lingering server would hold the lock).
+wine() { "$WINE" "$@" 9>&-; }
+wineserver() { if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@" 9>&-; else /usr/lib/wine/wineserver "$@" 9>&-; fi; }
 
 create_prefix() {
-  "$WINE" wineboot --init >/dev/null 2>&1
-  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  wine wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   local type
   for type in '.js text/javascript' '.pdf application/pdf' '.txt text/plain' \
       '.docx application/vnd.openxmlformats-officedocument.wordprocessingml.document'; do
     set -- $type
-    "$WINE" reg add "HKCR\\$1" /v "Content Type" /d "$2" /f >/dev/null 2>&1
+    wine reg add "HKCR\\$1" /v "Content Type" /d "$2" /f >/dev/null 2>&1
   done
   wineserver -w   # the registry is on disk before anyone uses the prefix
 }

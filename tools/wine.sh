@@ -48,7 +48,9 @@ case "${1:-}" in
   *)
     flock 9
     [ -f "$WINEPREFIX/system.reg" ] || create_prefix
-    wineserver -p60 >/dev/null 2>&1 || true   # a no-op when the server is already up
+    # A new server: start Wine's system processes now, away from the caller's standard output
+    # and error, which they would otherwise keep open for as long as they live.
+    if wineserver -p60 >/dev/null 2>&1; then wine wineboot </dev/null >/dev/null 2>&1; fi
     exec 9>&-
     export PATH="${caller_path:+$caller_path:}$PATH"   # Wine's own start-up needs the system's programs
     exec "$WINE" "$@"

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs a Windows program under Wine for the tests, in a throw-away prefix of their own
-# (build/wine, never the user's ~/.wine), unattended: no debug output, no Mono or Gecko
+# (build/wine, never the user's ~/.wine; its users' folders in build/wine.home), unattended: no debug output, no Mono or Gecko
 # installer, no desktop menus, no display (Wine's null graphics driver).
 #   tools/wine.sh PROGRAM.exe [ARGUMENT...]   becomes the program (same process id), creating
 #                                            the prefix first when it is missing
@@ -26,7 +26,10 @@ wine() { "$WINE" "$@" 9>&-; }
 wineserver() { if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@" 9>&-; else /usr/lib/wine/wineserver "$@" 9>&-; fi; }
 
 create_prefix() {
-  wine wineboot --init >/dev/null 2>&1
+  # The user's folders (Documents, Desktop, ...) of a new prefix link into $HOME: give it a
+  # throw-away one, so no test ever writes into this machine's real home.
+  rm -rf "$WINEPREFIX.home" && mkdir -p "$WINEPREFIX.home"
+  HOME="$WINEPREFIX.home" wine wineboot --init >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
   local type
   for type in '.js text/javascript' '.pdf application/pdf' '.txt text/plain' \

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "archive/archive_client.hpp"
@@ -170,6 +171,16 @@ TEST(ArchiveFiles, AccentedFolderAndFileNamesKeepTheirLetters) {
   a.restart();  // the chosen folder is found again by its name
   EXPECT_EQ(local(a.get("/api/settings").obj().at("dataDir")), folder);
   EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 1u);
+}
+
+TEST(ArchiveFiles, WithoutAFolderGivenTheArchiveIsTALVENInTheUsersDocuments) {
+  if (!target().windows) GTEST_SKIP() << "the Windows known folder; the Linux documents folder is the XDG one";
+  ArchiveClient a({.data_dir = std::nullopt, .env = {{"TALVEN_DATA_DIR", std::nullopt}}});
+  const json::object settings = a.get("/api/settings").obj();
+  const std::string data_dir(settings.at("dataDir").as_string());
+  EXPECT_TRUE(std::regex_match(data_dir, std::regex(R"(C:\\users\\[^\\]+\\Documents\\TALVEN)"))) << data_dir;
+  EXPECT_EQ(settings.at("exportsDir").as_string(), data_dir + "\\Esportazioni");
+  EXPECT_EQ(a.post("/api/projects", json::object{{"project", dossier("Documenti")}, {"newProject", true}}).status, 200u);
 }
 
 TEST(ArchiveFiles, FolderDialogAbsentDismissedOrAnswering) {

@@ -25,8 +25,9 @@ void random_bytes(std::span<std::byte> out);
 // Media type registered by the system for `extension` (with its dot, any case); "" when none.
 std::string registered_media_type(std::string_view extension);
 
-// Starts `program` (looked up on PATH) with `arguments` and returns without waiting; a
-// background task reaps it and ignores its status. False when it cannot be started.
+// Starts `program` (a full path, or a name the system looks up: PATH on Linux) with `arguments`
+// and returns without waiting; a background task reaps it and ignores its status. False when it
+// cannot be started.
 bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments);
 
 // Opens `url` in the user's default browser without waiting. False when the system's URL

@@ -8,6 +8,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -34,21 +35,6 @@ std::wstring quoted(const std::wstring& argument) {
   }
   out.append(2 * backslashes, L'\\');
   return out + L"\"";
-}
-
-// Starts `application` (a full path, or null to search as the system does) with `command_line`.
-bool start_process(const wchar_t* application, std::wstring command_line) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(application, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  std::thread([handle = process.hProcess] {
-    WaitForSingleObject(handle, INFINITE);
-    CloseHandle(handle);
-  }).detach();
-  return true;
 }
 
 bool printable_ascii(std::string_view text) {
@@ -108,17 +94,26 @@ std::string registered_media_type(std::string_view extension) {
 bool spawn_detached(const std::string& program, const std::vector<std::string>& arguments) {
   std::wstring command_line = quoted(widen(program));
   for (const auto& argument : arguments) command_line += L" " + quoted(widen(argument));
-  return start_process(nullptr, std::move(command_line));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  std::thread([handle = process.hProcess] {
+    WaitForSingleObject(handle, INFINITE);
+    CloseHandle(handle);
+  }).detach();
+  return true;
 }
 
 bool open_url(const std::string& url) {
-  // rundll32.exe from the system folder only (never one planted in the current folder), with
-  // exactly two arguments: url.dll,FileProtocolHandler and the link.
+  // rundll32.exe by its full path in the system folder (never one planted in the current
+  // folder), with exactly two arguments: url.dll,FileProtocolHandler and the link.
   wchar_t system[MAX_PATH];
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
-  const std::wstring rundll32 = std::wstring(system, length) + L"\\rundll32.exe";
-  return start_process(rundll32.c_str(), quoted(rundll32) + L" url.dll,FileProtocolHandler " + quoted(widen(url)));
+  return spawn_detached(narrow(std::wstring_view(system, length)) + "\\rundll32.exe", {"url.dll,FileProtocolHandler", url});
 }
 
 std::filesystem::path documents_folder() {

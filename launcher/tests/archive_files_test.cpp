@@ -249,6 +249,7 @@ TEST(ArchiveFiles, BackupNowKeepsTheNewestOfItsOwnFiles) {
 // Without TALVEN_DATA_DIR the archive is "TALVEN" in the documents folder that the user
 // directories name, else in the home folder's Documents; never in the bare home folder.
 TEST(ArchiveFiles, TheHomeArchiveLivesInTheDocumentsFolder) {
+  if (target().windows) GTEST_SKIP() << "the XDG documents folder; the Windows one is the known folder";
   struct Case {
     const char* what;
     std::optional<std::string> user_dirs;  // the line of user-dirs.dirs; no file when unset

@@ -195,6 +195,19 @@ test('on its own the page exchanges records by CSV and refuses a bad JSON backup
     await page.click('#sessRevisions [data-restore="0"]');
     await page.waitForFunction(() => / · ripristino /.test(MVProfessional.state.name));
     assert.equal(await page.evaluate(() => MVSessions.listSessions(MVSessionView.store, 'default').then((l) => l.length)), 2);
+
+    // The personal library: a record's identification reused as a new record, its exposure left empty.
+    await page.evaluate(() => MVSessionView.commands.addLibrary(0));
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('#libList option:not([disabled])');
+    assert.match(await page.textContent('#libList'), /Sostanza \/ miscela · =HYPERLINK\("x"\)/);
+    await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-library.png') });
+    await page.selectOption('#libList', { index: 0 });
+    await page.click('#libApply');
+    await page.waitForFunction(() => !document.getElementById('sessDialog').open);
+    assert.deepEqual(await page.evaluate(() => [MVProfessional.exposures.length, MVPage.state.editing, document.getElementById('btnAdd').textContent,
+      document.getElementById('s_sds_ref').value, document.getElementById('s_qty').value]),
+    [2, -1, 'Aggiungi alla valutazione', 'SDS rev. 1', '']);
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
     await app.close();

@@ -19,7 +19,8 @@
   const SUITE_REPLACE = 'Il contenuto scelto sostituisce la parte Salute del fascicolo aperto nella suite, che risulterà modificato. Proseguire?';
   const UNSAVED = 'Il progetto aperto contiene modifiche non salvate. Continuare senza salvarle?';
   const UNAVAILABLE = 'Salvataggi disabilitati: archivio non disponibile.';
-  const REFUSALS = new Set(Object.values(D.MSG).concat(['Progetto non trovato.', 'Inserisci un nome profilo.']));
+  const REFUSALS = new Set(Object.values(D.MSG).concat(['Progetto non trovato.', 'Inserisci un nome profilo.', 'Seleziona una valutazione.',
+    'Seleziona una voce di libreria.', 'Voce di libreria non trovata.']));
 
   const view = { store: null, user: A.DEFAULT_USER, busy: false, draftTimer: null };
 
@@ -111,9 +112,29 @@
     renderStatus();
   }
 
+  async function refreshLibrary() {
+    const box = byId('libList');
+    try {
+      const list = await A.listLibrary(view.store, view.user);
+      box.innerHTML = list.length
+        ? list.map((i) => '<option value="' + U.escapeHtml(i.id) + '">' + U.escapeHtml((i.model === 'attivita' ? 'Processo' : 'Sostanza / miscela')
+          + ' · ' + i.name + ' (' + D.stamp(i.updatedAt) + ')') + '</option>').join('')
+        : '<option value="" disabled>— libreria vuota —</option>';
+    } catch (err) {
+      box.innerHTML = '<option value="" disabled>' + U.escapeHtml('Archivio non disponibile: ' + message(err)) + '</option>';
+    }
+  }
+
   async function refresh(selectId) {
     await refreshUsers();
     await refreshList(selectId);
+    await refreshLibrary();
+  }
+
+  function selectedItem() {
+    const value = byId('libList').value;
+    if (!value) throw new Error('Seleziona una voce di libreria.');
+    return value;
   }
 
   function selected() {
@@ -237,6 +258,38 @@
         toast('Importati ' + result.added + ' progetti; duplicati saltati ' + result.skipped);
       });
     },
+    /** Adds the identification and hazard data of the record at `index` to the profile's library. */
+    async addLibrary(index) {
+      const record = P.exposures[index];
+      if (!record) return;
+      await run('Errore durante il salvataggio: ', async () => {
+        await A.addLibrary(view.store, record, view.user);
+        await refreshLibrary();
+        toast('Identificazione e pericoli aggiunti alla libreria.');
+      });
+    },
+    /** Opens a library item in the form as a new record, to be completed and registered. */
+    async applyLibrary(id) {
+      await run('Errore durante il caricamento: ', async () => {
+        const item = await A.getLibraryItem(view.store, id || selectedItem(), view.user);
+        if (!item) throw new Error('Voce di libreria non trovata.');
+        P.exposures.push(D.libraryRecord(item, U.uuid('mv-')));
+        root.editRow(P.exposures.length - 1);
+        P.exposures.pop();
+        root.MVPage.state.editing = -1;
+        byId('btnAdd').textContent = 'Aggiungi alla valutazione';
+        closeDialog();
+        P.showView('assessment');
+      });
+    },
+    async removeLibrary(id) {
+      await run("Errore durante l'eliminazione: ", async () => {
+        const key = id || selectedItem();
+        if (!root.confirm('Eliminare questa voce di libreria?')) return;
+        await A.removeLibrary(view.store, key);
+        await refreshLibrary();
+      });
+    },
     async recoverDraft() {
       await run('Errore durante il caricamento: ', async () => {
         const draft = await A.readDraft(view.store, view.user);
@@ -339,6 +392,7 @@
     sessImport: commands.importJson, sessDraft: commands.recoverDraft, sessBackupCurrent: commands.backupCurrent,
     csvExport: commands.exportCSV, csvImport: commands.importCSV, sessRevisionsOpen: commands.revisions,
     sessDuplicate: commands.duplicate, sessNew: commands.newProject,
+    libApply: () => commands.applyLibrary(), libDelete: () => commands.removeLibrary(),
   };
 
   async function start() {
@@ -369,6 +423,7 @@
       view.store = null;
       for (const el of doc.querySelectorAll('#sessDialog [data-archive]')) el.disabled = true;
       byId('sessList').innerHTML = '<option value="" disabled>Archivio non disponibile</option>';
+      byId('libList').innerHTML = '<option value="" disabled>' + U.escapeHtml('Archivio non disponibile: ' + message(err)) + '</option>';
       toast('Archivio non disponibile: ' + message(err));
     }
     view.ready = true;

@@ -207,20 +207,22 @@
       await run('Errore creazione profilo: ', () => A.setCurrentUserId(view.store, view.user));
       await refreshList();
     },
-    async save() {
-      await run('Errore durante il salvataggio: ', async () => {
+    /** Saves the open project; from the dialog the name field names it. */
+    async save(fromShell) {
+      return run('Errore durante il salvataggio: ', async () => {
         const snapshot = P.rawSnapshot();
-        const typed = byId('sessName').value.trim();
+        const typed = fromShell ? '' : byId('sessName').value.trim();
         if (typed) snapshot.name = typed;
         const stored = await A.save(view.store, snapshot, view.user, {}, null);
         adopt(stored);
         await refreshList(stored.id);
-        toast('Progetto salvato · revisione ' + stored.pro3.revision);
+        toast((fromShell ? 'Salvataggio completato · revisione ' : 'Progetto salvato · revisione ') + stored.pro3.revision);
+        return stored;
       });
     },
-    async load() {
+    async load(id) {
       await run('Errore durante il caricamento: ', async () => {
-        const session = await A.getSessionById(view.store, selected());
+        const session = await A.getSessionById(view.store, id || selected());
         if (!session) throw new Error('Progetto non trovato.');
         if (replaceWith(session, false, UNSAVED)) closeDialog();
       });
@@ -359,6 +361,7 @@
   function openDialog() {
     const dialog = byId('sessDialog');
     byId('sessName').value = P.rawSnapshot().name;
+    byId('sessRevisions').hidden = true;
     if (view.store) refresh(P.state.id).catch((err) => toast(message(err)));
     renderStatus();
     if (!dialog.open) dialog.showModal();
@@ -386,9 +389,37 @@
     }, DRAFT_DELAY_MS);
   }
 
+  /* The archive part of the project layer, called by the management views. */
+  Object.assign(P, {
+    save: () => commands.save(true),
+    load: (id) => commands.load(id),
+    newProject: () => commands.newProject(),
+    /** The projects of the current profile, newest first. */
+    all: () => (view.store ? A.listSessions(view.store, view.user) : Promise.reject(new Error(UNAVAILABLE))),
+    /** Imports a parsed backup into the current profile: { added, skipped }. */
+    importData: (data) => run("Errore durante l'importazione JSON: ", async () => {
+      const result = await A.importData(view.store, data, view.user);
+      await refreshList();
+      return result;
+    }),
+    /** Downloads the backup of the given projects, of all the profile's projects without `ids`. */
+    backup: (ids) => run("Errore durante l'esportazione JSON: ", async () => {
+      const file = await A.backup(view.store, view.user, Array.isArray(ids) ? ids : null);
+      download(file.name, file.text, 'application/json');
+    }),
+    restoreRevision: (id, index) => {
+      byId('sessRevisions').dataset.id = id;
+      return commands.restore(index);
+    },
+    addLibrary: (index) => commands.addLibrary(index),
+    applyLibrary: (id) => commands.applyLibrary(id),
+    download,
+    jsonDownload: (name, data) => download(name, JSON.stringify(data, null, 2), 'application/json'),
+  });
+
   const ACTIONS = {
-    sessOpen: openDialog, sessClose: closeDialog, userProfileCreate: commands.createProfile, sessSave: commands.save,
-    sessLoad: commands.load, sessDelete: commands.remove, sessExportOne: commands.exportOne, sessExportAll: commands.exportAll,
+    sessOpen: openDialog, sessClose: closeDialog, userProfileCreate: commands.createProfile, sessSave: () => commands.save(false),
+    sessLoad: () => commands.load(), sessDelete: commands.remove, sessExportOne: commands.exportOne, sessExportAll: commands.exportAll,
     sessImport: commands.importJson, sessDraft: commands.recoverDraft, sessBackupCurrent: commands.backupCurrent,
     csvExport: commands.exportCSV, csvImport: commands.importCSV, sessRevisionsOpen: commands.revisions,
     sessDuplicate: commands.duplicate, sessNew: commands.newProject,

@@ -220,6 +220,10 @@ test('on its own the page exchanges records by CSV and refuses a bad JSON backup
     const stored = await page.evaluate(() => MVProfessional.save().then((s) => s.pro3.revision));
     assert.equal(stored, 2);
     assert.equal(await page.textContent('#sessToast'), 'Salvataggio completato · revisione 2');
+    assert.equal(await page.textContent('#p3Status'), 'default · revisione 2 · nessuna modifica in sospeso');
+    await page.fill('#p3Company', 'Officine Rossi');
+    await page.waitForFunction(() => /modifiche non salvate$/.test(document.getElementById('p3Status').textContent));
+    await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-status.png') });
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
     await app.close();

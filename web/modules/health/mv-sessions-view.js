@@ -79,11 +79,12 @@
 
   /* ---- status and lists ---- */
 
+  /** The status line, in the dialog and in the page's top bar. */
   function renderStatus() {
-    const box = byId('sessStatus');
-    if (box) {
-      box.textContent = view.user + ' · revisione ' + P.state.revision + ' · '
-        + (P.state.dirty ? 'modifiche non salvate' : 'nessuna modifica in sospeso');
+    const text = view.user + ' · revisione ' + P.state.revision + ' · ' + (P.state.dirty ? 'modifiche non salvate' : 'nessuna modifica in sospeso');
+    for (const id of ['sessStatus', 'p3Status']) {
+      const box = byId(id);
+      if (box) box.textContent = text;
     }
   }
 
@@ -379,10 +380,12 @@
     else openDialog();
   }
 
-  /** Writes the automatic draft shortly after the last change of the open project. */
+  /** Shortly after the last change on the page, compares the open project with the saved one and writes
+      the automatic draft when they differ. */
   function scheduleDraft() {
     root.clearTimeout(view.draftTimer);
     view.draftTimer = root.setTimeout(() => {
+      P.state.dirty = P.signature(P.rawSnapshot()) !== P.state.savedSignature;
       renderStatus();
       if (!view.store || !P.state.dirty) return;
       A.writeDraft(view.store, view.user, P.currentBlock()).catch(() => { /* the draft is a convenience: the project is unaffected */ });

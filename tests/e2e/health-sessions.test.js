@@ -195,6 +195,35 @@ test('on its own the page exchanges records by CSV and refuses a bad JSON backup
     await page.click('#sessRevisions [data-restore="0"]');
     await page.waitForFunction(() => / · ripristino /.test(MVProfessional.state.name));
     assert.equal(await page.evaluate(() => MVSessions.listSessions(MVSessionView.store, 'default').then((l) => l.length)), 2);
+
+    // The personal library: a record's identification reused as a new record, its exposure left empty.
+    await page.evaluate(() => MVSessionView.commands.addLibrary(0));
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('#libList option:not([disabled])');
+    assert.match(await page.textContent('#libList'), /Sostanza \/ miscela · =HYPERLINK\("x"\)/);
+    await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-library.png') });
+    await page.selectOption('#libList', { index: 0 });
+    await page.click('#libApply');
+    await page.waitForFunction(() => !document.getElementById('sessDialog').open);
+    assert.deepEqual(await page.evaluate(() => [MVProfessional.exposures.length, MVPage.state.editing, document.getElementById('btnAdd').textContent,
+      document.getElementById('s_sds_ref').value, document.getElementById('s_qty').value]),
+    [2, -1, 'Aggiungi alla valutazione', 'SDS rev. 1', '']);
+
+    // The project layer as the management views call it: list, backup of one project, save.
+    const ids = await page.evaluate(() => MVProfessional.all().then((l) => l.map((s) => s.id)));
+    assert.equal(ids.length, 2);
+    const [one] = await Promise.all([page.waitForEvent('download'), page.evaluate((id) => MVProfessional.backup([id]), ids[0])]);
+    const backupFile = path.join(folder, 'one.json');
+    await one.saveAs(backupFile);
+    assert.match(one.suggestedFilename(), /^Backup_MOVARISCH_INTEGRATO_4_0_\d{4}-\d\d-\d\d\.json$/);
+    assert.deepEqual(JSON.parse(fs.readFileSync(backupFile, 'utf8')).sessions.map((s) => s.id), [ids[0]]);
+    const stored = await page.evaluate(() => MVProfessional.save().then((s) => s.pro3.revision));
+    assert.equal(stored, 2);
+    assert.equal(await page.textContent('#sessToast'), 'Salvataggio completato · revisione 2');
+    assert.equal(await page.textContent('#p3Status'), 'default · revisione 2 · nessuna modifica in sospeso');
+    await page.fill('#p3Company', 'Officine Rossi');
+    await page.waitForFunction(() => /modifiche non salvate$/.test(document.getElementById('p3Status').textContent));
+    await page.screenshot({ path: path.join(os.tmpdir(), 'talven-health-status.png') });
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
     await app.close();

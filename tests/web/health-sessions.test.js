@@ -75,7 +75,7 @@ test('restore, duplicate, delete', async () => {
 });
 
 test('profiles, draft and library', async () => {
-  const { A, store, env } = setup();
+  const { A, D, store, env } = setup();
   assert.equal(await A.getCurrentUserId(store), 'default');
   assert.deepEqual(json((await A.listUsers(store, env)).map((u) => u.id)), ['default'], 'default is created');
   await A.createUser(store, 'Élena', env);
@@ -94,6 +94,19 @@ test('profiles, draft and library', async () => {
   assert.deepEqual(Object.keys(item.data).sort(), ['cas', 'chemicalType', 'cmrDetails', 'cmrStatus', 'h', 'model', 'nome', 'p', 'pSource', 'sdsReference']);
   assert.deepEqual(json((await A.listLibrary(store, 'bruno')).map((i) => i.name)), ['Acetone']);
   assert.deepEqual(json(await A.listLibrary(store, 'default')), []);
+
+  // Reuse: a new record with the item's identification only; another profile cannot reach the item.
+  const saved = Object.assign(rec, { qtyValue: 12, timeMinutes: 30, ctrl: 'ventilazione', Rinal: 40 });
+  const stored = await A.addLibrary(store, saved, 'bruno', env);
+  assert.equal(await A.getLibraryItem(store, stored.id, 'default'), null);
+  const reused = D.libraryRecord(await A.getLibraryItem(store, stored.id, 'bruno'), 'r9');
+  assert.deepEqual([reused.uid, reused.recordType, reused.applicability, reused.model, reused.nome, reused.cas],
+    ['r9', 'individual', 'applicable', 'standard', 'Acetone', rec.cas]);
+  for (const f of ['qtyValue', 'timeMinutes', 'ctrl', 'Rinal']) assert.equal(reused[f], undefined, f + ' is evaluated again');
+  const proc = D.libraryRecord({ name: 'Saldatura', data: { model: 'attivita', material: 'acciaio', agentsList: [{ nome: 'fumi' }], cas: 'x' } }, 'r10');
+  assert.deepEqual(json([proc.model, proc.nome, proc.material, proc.agentsList, proc.cas]), ['attivita', 'Saldatura', 'acciaio', [{ nome: 'fumi' }], null]);
+  await A.removeLibrary(store, stored.id);
+  assert.deepEqual(json((await A.listLibrary(store, 'bruno')).map((i) => i.id)), [item.id]);
 });
 
 test('the old per-name store is copied once and never touched', async () => {

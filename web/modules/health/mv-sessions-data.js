@@ -113,6 +113,18 @@
     return { id: U.uuid('mv-lib-'), userId, updatedAt: now(env), name: trimmed(record.nome), model: record.model || 'standard', data };
   }
 
+  /** A new individual, applicable record from a library item: its identification and hazard data,
+      every exposure field left empty to be evaluated again. */
+  function libraryRecord(item, uid) {
+    const data = isObject(item && item.data) ? item.data : {};
+    const fields = data.model === 'attivita' ? LIBRARY_PROCESS : LIBRARY_STANDARD;
+    const record = { uid, recordType: 'individual', applicability: 'applicable' };
+    for (const f of fields) if (data[f] !== undefined) record[f] = clone(data[f]);
+    record.model = data.model === 'attivita' ? 'attivita' : 'standard';
+    if (typeof record.nome !== 'string') record.nome = trimmed(item && item.name);
+    return record;
+  }
+
   function isoDay(ms) {
     return new Date(ms).toISOString().slice(0, 10);
   }
@@ -159,7 +171,7 @@
   }
 
   root.MVSessionData = Object.freeze({
-    NEW_NAME, MAX_HISTORY, ACCEPTED, MSG, saved, restored, duplicated, libraryItem, backupFile, currentFile, importContent, imported,
+    NEW_NAME, MAX_HISTORY, ACCEPTED, MSG, saved, restored, duplicated, libraryItem, libraryRecord, backupFile, currentFile, importContent, imported,
     stamp, emptyDvr4,
   });
 })(globalThis);

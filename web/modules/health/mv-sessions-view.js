@@ -19,7 +19,8 @@
   const SUITE_REPLACE = 'Il contenuto scelto sostituisce la parte Salute del fascicolo aperto nella suite, che risulterà modificato. Proseguire?';
   const UNSAVED = 'Il progetto aperto contiene modifiche non salvate. Continuare senza salvarle?';
   const UNAVAILABLE = 'Salvataggi disabilitati: archivio non disponibile.';
-  const REFUSALS = new Set(Object.values(D.MSG).concat(['Progetto non trovato.', 'Inserisci un nome profilo.']));
+  const REFUSALS = new Set(Object.values(D.MSG).concat(['Progetto non trovato.', 'Inserisci un nome profilo.', 'Seleziona una valutazione.',
+    'Seleziona una voce di libreria.', 'Voce di libreria non trovata.']));
 
   const view = { store: null, user: A.DEFAULT_USER, busy: false, draftTimer: null };
 
@@ -78,11 +79,12 @@
 
   /* ---- status and lists ---- */
 
+  /** The status line, in the dialog and in the page's top bar. */
   function renderStatus() {
-    const box = byId('sessStatus');
-    if (box) {
-      box.textContent = view.user + ' · revisione ' + P.state.revision + ' · '
-        + (P.state.dirty ? 'modifiche non salvate' : 'nessuna modifica in sospeso');
+    const text = view.user + ' · revisione ' + P.state.revision + ' · ' + (P.state.dirty ? 'modifiche non salvate' : 'nessuna modifica in sospeso');
+    for (const id of ['sessStatus', 'p3Status']) {
+      const box = byId(id);
+      if (box) box.textContent = text;
     }
   }
 
@@ -111,9 +113,29 @@
     renderStatus();
   }
 
+  async function refreshLibrary() {
+    const box = byId('libList');
+    try {
+      const list = await A.listLibrary(view.store, view.user);
+      box.innerHTML = list.length
+        ? list.map((i) => '<option value="' + U.escapeHtml(i.id) + '">' + U.escapeHtml((i.model === 'attivita' ? 'Processo' : 'Sostanza / miscela')
+          + ' · ' + i.name + ' (' + D.stamp(i.updatedAt) + ')') + '</option>').join('')
+        : '<option value="" disabled>— libreria vuota —</option>';
+    } catch (err) {
+      box.innerHTML = '<option value="" disabled>' + U.escapeHtml('Archivio non disponibile: ' + message(err)) + '</option>';
+    }
+  }
+
   async function refresh(selectId) {
     await refreshUsers();
     await refreshList(selectId);
+    await refreshLibrary();
+  }
+
+  function selectedItem() {
+    const value = byId('libList').value;
+    if (!value) throw new Error('Seleziona una voce di libreria.');
+    return value;
   }
 
   function selected() {
@@ -186,20 +208,22 @@
       await run('Errore creazione profilo: ', () => A.setCurrentUserId(view.store, view.user));
       await refreshList();
     },
-    async save() {
-      await run('Errore durante il salvataggio: ', async () => {
+    /** Saves the open project; from the dialog the name field names it. */
+    async save(fromShell) {
+      return run('Errore durante il salvataggio: ', async () => {
         const snapshot = P.rawSnapshot();
-        const typed = byId('sessName').value.trim();
+        const typed = fromShell ? '' : byId('sessName').value.trim();
         if (typed) snapshot.name = typed;
         const stored = await A.save(view.store, snapshot, view.user, {}, null);
         adopt(stored);
         await refreshList(stored.id);
-        toast('Progetto salvato · revisione ' + stored.pro3.revision);
+        toast((fromShell ? 'Salvataggio completato · revisione ' : 'Progetto salvato · revisione ') + stored.pro3.revision);
+        return stored;
       });
     },
-    async load() {
+    async load(id) {
       await run('Errore durante il caricamento: ', async () => {
-        const session = await A.getSessionById(view.store, selected());
+        const session = await A.getSessionById(view.store, id || selected());
         if (!session) throw new Error('Progetto non trovato.');
         if (replaceWith(session, false, UNSAVED)) closeDialog();
       });
@@ -235,6 +259,38 @@
         const result = await A.importData(view.store, data, view.user);
         await refreshList();
         toast('Importati ' + result.added + ' progetti; duplicati saltati ' + result.skipped);
+      });
+    },
+    /** Adds the identification and hazard data of the record at `index` to the profile's library. */
+    async addLibrary(index) {
+      const record = P.exposures[index];
+      if (!record) return;
+      await run('Errore durante il salvataggio: ', async () => {
+        await A.addLibrary(view.store, record, view.user);
+        await refreshLibrary();
+        toast('Identificazione e pericoli aggiunti alla libreria.');
+      });
+    },
+    /** Opens a library item in the form as a new record, to be completed and registered. */
+    async applyLibrary(id) {
+      await run('Errore durante il caricamento: ', async () => {
+        const item = await A.getLibraryItem(view.store, id || selectedItem(), view.user);
+        if (!item) throw new Error('Voce di libreria non trovata.');
+        P.exposures.push(D.libraryRecord(item, U.uuid('mv-')));
+        root.editRow(P.exposures.length - 1);
+        P.exposures.pop();
+        root.MVPage.state.editing = -1;
+        byId('btnAdd').textContent = 'Aggiungi alla valutazione';
+        closeDialog();
+        P.showView('assessment');
+      });
+    },
+    async removeLibrary(id) {
+      await run("Errore durante l'eliminazione: ", async () => {
+        const key = id || selectedItem();
+        if (!root.confirm('Eliminare questa voce di libreria?')) return;
+        await A.removeLibrary(view.store, key);
+        await refreshLibrary();
       });
     },
     async recoverDraft() {
@@ -306,6 +362,7 @@
   function openDialog() {
     const dialog = byId('sessDialog');
     byId('sessName').value = P.rawSnapshot().name;
+    byId('sessRevisions').hidden = true;
     if (view.store) refresh(P.state.id).catch((err) => toast(message(err)));
     renderStatus();
     if (!dialog.open) dialog.showModal();
@@ -323,22 +380,53 @@
     else openDialog();
   }
 
-  /** Writes the automatic draft shortly after the last change of the open project. */
+  /** Shortly after the last change on the page, compares the open project with the saved one and writes
+      the automatic draft when they differ. */
   function scheduleDraft() {
     root.clearTimeout(view.draftTimer);
     view.draftTimer = root.setTimeout(() => {
+      P.state.dirty = P.signature(P.rawSnapshot()) !== P.state.savedSignature;
       renderStatus();
       if (!view.store || !P.state.dirty) return;
       A.writeDraft(view.store, view.user, P.currentBlock()).catch(() => { /* the draft is a convenience: the project is unaffected */ });
     }, DRAFT_DELAY_MS);
   }
 
+  /* The archive part of the project layer, called by the management views. */
+  Object.assign(P, {
+    save: () => commands.save(true),
+    load: (id) => commands.load(id),
+    newProject: () => commands.newProject(),
+    /** The projects of the current profile, newest first. */
+    all: () => (view.store ? A.listSessions(view.store, view.user) : Promise.reject(new Error(UNAVAILABLE))),
+    /** Imports a parsed backup into the current profile: { added, skipped }. */
+    importData: (data) => run("Errore durante l'importazione JSON: ", async () => {
+      const result = await A.importData(view.store, data, view.user);
+      await refreshList();
+      return result;
+    }),
+    /** Downloads the backup of the given projects, of all the profile's projects without `ids`. */
+    backup: (ids) => run("Errore durante l'esportazione JSON: ", async () => {
+      const file = await A.backup(view.store, view.user, Array.isArray(ids) ? ids : null);
+      download(file.name, file.text, 'application/json');
+    }),
+    restoreRevision: (id, index) => {
+      byId('sessRevisions').dataset.id = id;
+      return commands.restore(index);
+    },
+    addLibrary: (index) => commands.addLibrary(index),
+    applyLibrary: (id) => commands.applyLibrary(id),
+    download,
+    jsonDownload: (name, data) => download(name, JSON.stringify(data, null, 2), 'application/json'),
+  });
+
   const ACTIONS = {
-    sessOpen: openDialog, sessClose: closeDialog, userProfileCreate: commands.createProfile, sessSave: commands.save,
-    sessLoad: commands.load, sessDelete: commands.remove, sessExportOne: commands.exportOne, sessExportAll: commands.exportAll,
+    sessOpen: openDialog, sessClose: closeDialog, userProfileCreate: commands.createProfile, sessSave: () => commands.save(false),
+    sessLoad: () => commands.load(), sessDelete: commands.remove, sessExportOne: commands.exportOne, sessExportAll: commands.exportAll,
     sessImport: commands.importJson, sessDraft: commands.recoverDraft, sessBackupCurrent: commands.backupCurrent,
     csvExport: commands.exportCSV, csvImport: commands.importCSV, sessRevisionsOpen: commands.revisions,
     sessDuplicate: commands.duplicate, sessNew: commands.newProject,
+    libApply: () => commands.applyLibrary(), libDelete: () => commands.removeLibrary(),
   };
 
   async function start() {
@@ -369,6 +457,7 @@
       view.store = null;
       for (const el of doc.querySelectorAll('#sessDialog [data-archive]')) el.disabled = true;
       byId('sessList').innerHTML = '<option value="" disabled>Archivio non disponibile</option>';
+      byId('libList').innerHTML = '<option value="" disabled>' + U.escapeHtml('Archivio non disponibile: ' + message(err)) + '</option>';
       toast('Archivio non disponibile: ' + message(err));
     }
     view.ready = true;

@@ -163,6 +163,22 @@
     return item;
   }
 
+  function libraryKey(id) {
+    return typeof id === 'string' && ID.test(id) ? LIBRARY + id : null;
+  }
+
+  /** The library item `id` of profile `userId`, or null. */
+  async function getLibraryItem(store, id, userId) {
+    const key = libraryKey(id);
+    const item = key ? await store.get(key) : null;
+    return isObject(item) && item.userId === userId ? item : null;
+  }
+
+  async function removeLibrary(store, id) {
+    const key = libraryKey(id);
+    if (key) await store.remove(key, true);
+  }
+
   /* Automatic draft */
 
   /** Drafts of every profile, keyed by profile id. */
@@ -246,6 +262,6 @@
     PREFIX, LEGACY, LEGACY_MIGRATED, DEFAULT_USER,
     getCurrentUserId, setCurrentUserId, ensureUser, createUser, listUsers,
     getSessionById, getSessionByUserAndName, listSessions, deleteSessionById,
-    save, restoreRevision, duplicate, listLibrary, addLibrary, writeDraft, readDraft, backup, importData, migrateLegacy,
+    save, restoreRevision, duplicate, listLibrary, addLibrary, getLibraryItem, removeLibrary, writeDraft, readDraft, backup, importData, migrateLegacy,
   });
 })(globalThis);

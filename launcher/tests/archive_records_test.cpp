@@ -67,6 +67,29 @@ TEST(ArchiveRecords, KeysFollowAStrictPattern) {
   }
 }
 
+TEST(ArchiveRecords, ListsTheKeysOfAPrefix) {
+  ArchiveClient a;
+  // "_" and "%" are ordinary characters of a prefix, never wildcards.
+  for (const char* key : {"TLN:S:PROJECT:b", "TLN:S:PROJECT:a", "TLN:S:DRAFT", "TLN:H:DRAFT", "TLNxS:PROJECT:c", "current"}) {
+    ASSERT_EQ(a.put(std::string("/api/draft/") + key, json::object{{"data", key}}).status, 200u);
+  }
+  ASSERT_EQ(a.put("/api/draft/TLN:S:PROJECT:a", json::object{{"data", 2}}).status, 200u);
+  auto keys = [&](const std::string& query) {
+    Reply list = a.get("/api/draft" + query);
+    EXPECT_EQ(list.status, 200u) << list.body;
+    std::vector<std::string> out;
+    for (const auto& r : list.obj().at("records").as_array()) out.emplace_back(r.at("key").as_string());
+    return out;
+  };
+  EXPECT_EQ(keys("?prefix=TLN%3AS%3APROJECT%3A"), (std::vector<std::string>{"TLN:S:PROJECT:a", "TLN:S:PROJECT:b"}));
+  EXPECT_EQ(keys("?prefix=TLN:S:"), (std::vector<std::string>{"TLN:S:DRAFT", "TLN:S:PROJECT:a", "TLN:S:PROJECT:b"}));
+  EXPECT_EQ(keys("?prefix=TLN_S"), std::vector<std::string>{});
+  EXPECT_EQ(keys("").size(), 6u);
+  Reply one = a.get("/api/draft?prefix=TLN:S:PROJECT:a");
+  EXPECT_EQ(one.obj().at("records").as_array()[0].at("revision"), 2);
+  EXPECT_EQ(a.get("/api/draft?prefix=..%2Fx").status, 400u);
+}
+
 TEST(ArchiveRecords, RecoveryApplySwapsWithTheActiveRecord) {
   ArchiveClient a;
   const std::string path = "/api/draft/inventory-library";

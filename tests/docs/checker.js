@@ -330,14 +330,19 @@ async function checkPackage(bytes, kind) {
  * The text LibreOffice shows for a document: converted to PDF headless (own profile per call,
  * so parallel runs never share one) and read back with `pdftotext -layout`.
  */
-async function readerText(bytes, ext) {
+async function readerPages(bytes, ext) {
   const dir = await fs.mkdtemp(path.join(os.tmpdir(), 'tln-reader-'));
   try {
     const input = path.join(dir, 'document.' + ext);
-    await fs.writeFile(input, toBuffer(bytes));
+    const buffer = toBuffer(bytes);
+    await fs.writeFile(input, buffer);
     const profile = pathToFileURL(path.join(dir, 'profile')).href;
-    const converted = await run('soffice', ['-env:UserInstallation=' + profile, '--headless', '--norestore',
-      '--convert-to', 'pdf', '--outdir', dir, input], '', 180000);
+    const args = ['-env:UserInstallation=' + profile, '--headless', '--norestore'];
+    // A Word-compatible HTML file (.doc) is opened as a document, the way Word opens it, not as a web page.
+    if (ext === 'doc' && /^\ufeff?\s*<(!doctype\s+)?html/i.test(buffer.subarray(0, 200).toString('utf8'))) {
+      args.push('--infilter=HTML (StarWriter)');
+    }
+    const converted = await run('soffice', [...args, '--convert-to', 'pdf', '--outdir', dir, input], '', 180000);
     const pdf = path.join(dir, 'document.pdf');
     const made = await fs.stat(pdf).then((s) => s.size > 0, () => false);
     if (!made) {
@@ -346,10 +351,21 @@ async function readerText(bytes, ext) {
     }
     const read = await run('pdftotext', ['-layout', '-enc', 'UTF-8', pdf, '-']);
     if (read.code !== 0) throw new Error('pdftotext failed: ' + read.stderr.trim());
-    return read.stdout;
+    const info = await run('pdfinfo', [pdf]);
+    if (info.code !== 0) throw new Error('pdfinfo failed: ' + info.stderr.trim());
+    return {
+      text: read.stdout,
+      pages: Number(/Pages:\s+(\d+)/.exec(info.stdout)[1]),
+      pageSize: /Page size:\s+(.*)/.exec(info.stdout)[1],
+    };
   } finally {
     await fs.rm(dir, { recursive: true, force: true });
   }
+}
+
+/** The text a reader sees: LibreOffice converts the document to PDF and pdftotext reads it back. */
+async function readerText(bytes, ext) {
+  return (await readerPages(bytes, ext)).text;
 }
 
 /** checkPackage, then readerText: resolves with the text a reader sees. */
@@ -363,4 +379,4 @@ function flat(text) {
   return String(text).replace(/\s+/g, ' ').trim();
 }
 
-module.exports = { checkPackage, readerText, checkDocument, flat, NS };
+module.exports = { checkPackage, readerText, readerPages, checkDocument, flat, NS };

@@ -90,7 +90,8 @@ test('save, revisions, comparison, restore, a second window, rename while dirty,
     await command(page, 'compare', open.id);
     await page.waitForSelector('#compareOut table');
     const rows = await page.$$eval('#compareOut tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
-    assert.deepEqual(rows, [['Azienda / name', 'Assente', 'Rossi S.p.A.']]);
+    assert.deepEqual(rows, [['Azienda / Ragione socialeAzienda / name', 'Assente', 'Rossi S.p.A.']]);
+    assert.equal(await page.textContent('#compareOut tbody td small'), 'Azienda / name', 'the path stays as a hint under the label');
     assert.equal(await page.textContent('#compareOut strong'), '1 differenze nei dati');
 
     // Restoring revision 1 stores it as revision 3 and loads it.

@@ -64,3 +64,25 @@ test('questionnaire, calculation, plan and live recalculation on the safety page
     await app.close();
   }
 });
+
+test('the question 44 block is shown only while questions 1 and 44 are both "Sì"', { timeout: 120000 }, async () => {
+  const app = await launch();
+  try {
+    const { page } = app;
+    await page.goto(app.base + '/modules/safety/index.html');
+    await page.waitForFunction(() => window.KSEditor && typeof window.calculateInitial === 'function');
+    await page.evaluate(() => { if (window.KSV5 && window.KSV5.switchTab) window.KSV5.switchTab('editor'); });
+    await page.click('#ks-steps button:has-text("Questionario")');
+    const cases = [['si', 'no', false], ['si', 'si', true], ['no', 'si', false], ['si', 'np', false], ['np', 'si', false]];
+    const shown = [];
+    for (const [q1, q44] of cases) {
+      await page.check('input[name="ks-q1"][value="si"]');
+      await page.check(`input[name="ks-q44"][value="${q44}"]`);
+      await page.check(`input[name="ks-q1"][value="${q1}"]`);
+      shown.push([q1, q44, await page.isVisible('#ks-q44-block')]);
+    }
+    assert.deepEqual(shown, cases);
+  } finally {
+    await app.close();
+  }
+});

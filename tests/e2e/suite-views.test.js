@@ -229,6 +229,79 @@ test('an inventory item linked to a health record, changed, found again, prepare
   }
 });
 
+const LONG = 'Testo documentale di almeno quindici caratteri.';
+/** Everything a Standard record needs besides its name, CAS, SDS and P (ids of the health form's controls). */
+const STANDARD = {
+  ctxMansione: 'Operatore di linea', ctxSito: 'Reparto verniciatura', ctxData: '2026-03-02', ctx_general_measures: true,
+  ctx_general_evidence: LONG, ctx_substitution_status: 'not_available', ctx_substitution_evidence: LONG,
+  s_sds_ref: 'SDS rev. 4 del 2025, sezioni 2-3-8', s_cmr: 'no', s_skin_relevance: 'none', s_skin_contact_possible: 'no',
+  s_skin_basis: LONG, s_eval: 'einail', s_props: 'midHigh', s_qty_value: '2', s_uso: 'controllato', s_ctrl: 'aspirazione',
+  ctrl_basis: LONG, ctrl_lev_source: true, ctrl_lev_effective: true, ctrl_lev_maintenance: true,
+  s_time_minutes: '60', s_distance_m: '0.5', s_reference_scenario: LONG,
+};
+
+test('items prepared in a new dossier stay linked: the starter scenario is used, the health record once registered', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app.page);
+    page.on('dialog', (dialog) => dialog.accept());
+    await show(page, 'inventory');
+    await page.click('#content [data-action="productAdd"]');
+    const dialog = page.locator('#dialogBody');
+    await dialog.locator('[name="name"]').fill('Acetone tecnico');
+    await dialog.locator('[name="cas"]').fill('67-64-1');
+    await dialog.getByRole('button', { name: 'Conserva nell’inventario' }).click();
+    const card = page.locator('#content .tln-item', { hasText: 'Acetone tecnico' });
+    const starter = await page.evaluate(() => Talven360.state.p.safety.scenarios[0].id);
+
+    await card.getByRole('button', { name: 'Predisponi in Sicurezza' }).click();
+    await page.waitForFunction(() => Talven360.state.p.inventory[0].links.length === 1);
+    const afterSafety = await page.evaluate(() => ({
+      scenarios: Talven360.state.p.safety.scenarios.map((x) => [x.id, x.name]),
+      links: Talven360.state.p.inventory[0].links.map((l) => [l.module, l.id, l.revision]),
+      reviews: Talven360.state.p.reviewLog.map((r) => [r.product, r.revision, r.resolved]),
+    }));
+    const itemId = await page.evaluate(() => Talven360.state.p.inventory[0].id);
+    assert.deepEqual(afterSafety.scenarios, [[starter, 'Acetone tecnico']], 'no empty scenario is left beside the prepared one');
+    assert.deepEqual(afterSafety.links, [['safety', starter, 1]]);
+    assert.deepEqual(afterSafety.reviews, [[itemId, 1, true]]);
+
+    await show(page, 'inventory');
+    await card.getByRole('button', { name: 'Predisponi in Salute' }).click();
+    await page.waitForFunction(() => Talven360.state.view === 'health');
+    const frame = page.frames().find((f) => f.url().includes('modules/health/'));
+    await frame.evaluate((values) => {
+      for (const [id, value] of Object.entries(values)) {
+        const el = document.getElementById(id);
+        if (el.type === 'checkbox') el.checked = value; else el.value = value;
+        el.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+    }, STANDARD);
+    await frame.selectOption('#w_tipo', 'pericolosa_sostanza');
+    await frame.check('#w_tblH input[data-code="H319"]');
+    await frame.click('#btnWizardApply');
+    assert.equal(await frame.inputValue('#s_nome'), 'Acetone tecnico');
+    await frame.click('#btnAdd');
+    await frame.click('#mvNoticeOk');
+
+    await show(page, 'inventory');
+    const links = await page.evaluate(() => ({
+      links: Talven360.state.p.inventory[0].links.map((l) => [l.module, l.id, l.revision]),
+      record: Talven360.state.p.health.exposures.map((r) => [r.uid, r.nome]),
+      reviews: Talven360.state.p.reviewLog.length,
+    }));
+    assert.equal(links.record.length, 1);
+    assert.deepEqual(links.record[0][1], 'Acetone tecnico');
+    assert.deepEqual(links.links, [['safety', starter, 1], ['health', links.record[0][0], 1]]);
+    assert.equal(links.reviews, 2);
+    await page.click('#content [data-action="deriveInventory"]');
+    await toast(page, '0 voci proposte senza fusione per somiglianza del nome.');
+    assert.equal(await page.evaluate(() => Talven360.state.p.inventory.length), 1, 'no duplicate of the prepared product');
+  } finally {
+    await app.close();
+  }
+});
+
 test('a cross-cutting action joins the engines\' actions, and an incomplete verification is refused', { timeout: 180000 }, async () => {
   const app = await launch();
   try {

@@ -39,6 +39,8 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
       figures: Object.fromEntries([...document.querySelectorAll('.tln-figure')].map((f) => [
         f.querySelector('.tln-figure-label').textContent, f.querySelector('.tln-figure-value').textContent])),
       canvases: [...document.querySelectorAll('.tln-chart canvas')].map((c) => [c.width, c.height]),
+      shown: [...document.querySelectorAll('.tln-chart')].map((box) => Math.round(box.getBoundingClientRect().width * devicePixelRatio)),
+      print: Talven360.chartSpecs().map((x) => Talven360.chartCanvas(x.title, x.labels, x.values, x.color, x.sub)).map((c) => [c.width, c.height]),
       badge: document.querySelector('.tln-badge').textContent,
     }));
     assert.equal(figures.view, 'dashboard');
@@ -50,7 +52,9 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
     assert.equal(figures.figures['LR massimo'], '450');
     assert.equal(figures.figures['Schede Salute'], '6');
     assert.equal(figures.figures['Scenari Sicurezza'], '2');
-    assert.deepEqual(figures.canvases, [[1400, 420], [1400, 360]]);
+    assert.deepEqual(figures.canvases.map(([width]) => width), figures.shown, 'drawn at the width shown');
+    assert.ok(figures.canvases[0][1] > figures.canvases[1][1], 'five health bars need more height than two safety bars');
+    assert.deepEqual(figures.print, [[1400, 420], [1400, 360]], 'the Word copy keeps its 1400 px geometry');
     assert.equal(figures.badge, 'ESEMPIO — dati fittizi');
 
     // The stored results reach the engines untouched and come back untouched.
@@ -58,6 +62,36 @@ test('start-up, the example dossier in both engines, and the dashboard', { timeo
     await show(page, 'dashboard');
     const back = await page.evaluate(() => Talven360.state.p.health.exposures.map((r) => r.Rcum));
     assert.deepEqual(back, [8, 5, 4, 38.18376618407357, 35, 24]);
+  } finally {
+    await app.close();
+  }
+});
+
+test('dashboard charts follow the width and the pixel ratio at which they are shown', { timeout: 180000 }, async () => {
+  const app = await launch();
+  try {
+    const page = await booted(app.page);
+    await loadExample(page);
+    const measure = () => page.evaluate(() => [...document.querySelectorAll('.tln-chart')].map((box) => {
+      const canvas = box.querySelector('canvas');
+      const r = canvas.getBoundingClientRect();
+      return { backing: [canvas.width, canvas.height], shown: [r.width * devicePixelRatio, r.height * devicePixelRatio] };
+    }));
+    const sharp = (charts) => charts.every(({ backing, shown }) => backing.every((v, i) => Math.abs(v - shown[i]) <= 2));
+    const cdp = await app.context.newCDPSession(page);
+    const sizes = [];
+    // The browser's own window first (1280 × 720 at ratio 1), then a sharper screen, then a
+    // narrower window. Chromium's emulation re-reads the pixel ratio only along with a new
+    // window size, hence the changed height.
+    for (const [width, ratio] of [[null, 1], [1280, 2], [760, 2]]) {
+      if (width) await cdp.send('Emulation.setDeviceMetricsOverride', { width, height: 800, deviceScaleFactor: ratio, mobile: false });
+      await page.waitForFunction((r) => devicePixelRatio === r, ratio);
+      await page.waitForTimeout(300);
+      const charts = await measure();
+      assert.ok(sharp(charts), `${width || 'window'} at ratio ${ratio}: ${JSON.stringify(charts)}`);
+      sizes.push(charts[0].backing[0]);
+    }
+    assert.equal(new Set(sizes).size, 3, `redrawn for each size: ${sizes}`);
   } finally {
     await app.close();
   }

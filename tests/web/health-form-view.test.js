@@ -140,3 +140,26 @@ test('the synthesis guard lists the sources’ errors before any combination', (
   assert.equal(p.P.exposures.length, 3);
   assert.equal(p.P.exposures[2].recordType, 'combination');
 });
+
+test('a record registered from a form prepared for an inventory item is handed over once; a reset form forgets the item', () => {
+  const p = page();
+  const { prepareItem, takePrepared } = p.window.TLN_ENGINE.methods;
+  const json = (v) => JSON.parse(JSON.stringify(v));
+  assert.deepEqual(json(prepareItem({ id: 'inv-1', name: 'Solvente di pulizia', cas: '67-64-1', sds: 'SDS', revision: 3 })), { prepared: true });
+  standardThroughWizard(p, 'SDS rev. 4 del 2025, sezioni 2-3-8');
+  p.$('btnAdd').click();
+  assert.equal(p.P.exposures.length, 1);
+  assert.deepEqual(json(takePrepared()), [{ id: p.P.exposures[0].uid, item: 'inv-1', revision: 3 }]);
+  assert.deepEqual(json(takePrepared()), [], 'handed over once');
+
+  standardThroughWizard(p, 'SDS rev. 4 del 2025, sezioni 2-3-8');
+  p.$('btnAdd').click();
+  assert.deepEqual(json(takePrepared()), [], 'the form after a registration is not prepared any more');
+
+  prepareItem({ id: 'inv-2', name: 'Detergente', revision: 1 });
+  p.$('btnReset').click();
+  standardThroughWizard(p, 'SDS rev. 4 del 2025, sezioni 2-3-8');
+  p.$('btnAdd').click();
+  assert.equal(p.P.exposures.length, 3);
+  assert.deepEqual(json(takePrepared()), [], 'a reset form belongs to no item');
+});

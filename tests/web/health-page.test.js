@@ -30,7 +30,12 @@ test('wizard keeps the order of selection across filtering and computes P', () =
   const p = page();
   p.set('w_tipo', 'pericolosa_sostanza');
   assert.equal(p.document.querySelector('#w_tblH input[data-code="EUH204"]'), null, 'Note 10 rows hidden for a substance');
+  p.set('w_search', 'H225');
+  assert.equal(p.$('w_search_notice').textContent,
+    'H225 è un pericolo fisico: lo valuta il modulo Sicurezza (44 controlli), non il Wizard P.');
+  assert.equal(p.$('w_search').value, 'H225', 'the entered text stays');
   p.set('w_search', 'H336');
+  assert.equal(p.$('w_search_notice'), null);
   p.tick('H336');
   assert.equal(p.$('w_out').textContent, 'Selezione modificata: calcolare/applicare nuovamente P.');
   p.set('w_search', 'irritazione oculare');

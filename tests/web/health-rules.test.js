@@ -157,3 +157,18 @@ test('checks of a generated agent', () => {
   assert.equal(g.MVRules.hs().length, 53);
   assert.equal(g.MVRules.nc().length, 19);
 });
+
+test('a wizard filter that lists no row says why the code gives no P', () => {
+  const cases = [
+    ['H225', 'pericolosa_sostanza', 'H225 è un pericolo fisico: lo valuta il modulo Sicurezza (44 controlli), non il Wizard P.'],
+    ['h 290 corrosivo', 'pericolosa_miscela', 'H290 è un pericolo fisico: lo valuta il modulo Sicurezza (44 controlli), non il Wizard P.'],
+    ['H410', 'pericolosa_miscela', 'H410 è un pericolo per l’ambiente: non attribuisce P nel metodo MoVaRisCh.'],
+    ['H350i', 'pericolosa_sostanza', 'H350 è un cancerogeno, mutageno o tossico per la riproduzione di categoria 1A/1B: non ha score ed esclude la scheda dal calcolo numerico; indicarlo nello screening C/M/R 1A–1B.'],
+    ['EUH204', 'pericolosa_sostanza', 'EUH204 si applica solo alle miscele classificate pericolose (nota applicativa 10): per una sostanza non attribuisce P.'],
+    ['EUH201A', 'pericolosa_sostanza', 'EUH201 si applica solo alle miscele classificate pericolose (nota applicativa 10): per una sostanza non attribuisce P.'],
+    ['EUH211', 'pericolosa_miscela', 'EUH211 non ha score nella tabella MoVaRisCh 2026: non attribuisce P.'],
+    ['H300 cat.3', 'pericolosa_sostanza', 'Nessuna indicazione corrisponde al filtro.'],
+    ['solvente', 'pericolosa_sostanza', 'Nessuna indicazione corrisponde al filtro.'],
+  ];
+  for (const [query, type, notice] of cases) assert.equal(g.mvWizardFilterNotice(query, type), notice, query);
+});

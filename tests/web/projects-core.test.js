@@ -96,7 +96,7 @@ test('comparison names paths and shows values in the table form', () => {
   b.safety.document = { code: 'X' };
   b.reviewLog = ['x'.repeat(300)];
   const out = C.compareRevisions(a, b);
-  assert.deepEqual(plain(out.rows), [
+  assert.deepEqual(plain(out.rows).map(({ path, from, to }) => ({ path, from, to })), [
     { path: 'Nome fascicolo', from: 'Fascicolo', to: 'Fascicolo nuovo' },
     { path: 'Azienda / site', from: 'Assente', to: 'Torino' },
     { path: 'Inventario / #2', from: 'Assente', to: 'Presente' },
@@ -106,8 +106,40 @@ test('comparison names paths and shows values in the table form', () => {
     { path: 'Associazioni / health:h1', from: 'g1', to: 'Assente' },
     { path: 'Registro riesami', from: 'Assente', to: '1 voci' },
   ]);
+  assert.ok(out.rows.every((r) => r.label === r.path), 'without the views\' names every label is the path');
   assert.equal(out.total, 8);
   assert.equal(out.truncated, false);
+});
+
+test('comparison labels each difference as the views name it, keeping the path', () => {
+  const names = C.compareNames({
+    company: [['workers', 'Lavoratori (numero, non somma dei gruppi)'], ['site', 'Sito / unità produttiva']],
+    document: [['author', 'Redatto da', 'text']],
+    inventory: [['sds', 'SDS / fonte, revisione e data', 'text']],
+    actions: [['owner', 'Responsabile', 'text']],
+  });
+  const a = base();
+  const b = base();
+  b.company.workers = '12';
+  a.document = { author: '' };
+  b.document = { author: 'Ing. Neri' };
+  b.inventory[0].sds = 'SDS rev. 5';
+  a.actions = [{ title: 'Formazione', owner: 'RSPP' }];
+  b.actions = [{ title: 'Formazione', owner: 'Capo reparto' }, { title: '  ' }];
+  b.health.exposures[0].Rcum = 14.5;
+  b.safety.scenarios = [{ name: 'Travaso' }];
+  b.company.newKey = 'x';
+  const rows = plain(C.compareRevisions(a, b, names).rows).map((r) => [r.label, r.path]);
+  assert.deepEqual(rows, [
+    ['Azienda / Lavoratori (numero, non somma dei gruppi)', 'Azienda / workers'],
+    ['Azienda / newKey', 'Azienda / newKey'],
+    ['Inventario / Acetone / SDS / fonte, revisione e data', 'Inventario / #1 / sds'],
+    ['Salute / Schede / Verniciatura / Rcum', 'Salute / exposures / #1 / Rcum'],
+    ['Sicurezza / Scenari / Travaso', 'Sicurezza / scenarios / #1'],
+    ['Documento / Redatto da', 'Documento / author'],
+    ['Azioni / Formazione / Responsabile', 'Azioni / #1 / owner'],
+    ['Azioni / #2', 'Azioni / #2'],
+  ]);
 });
 
 test('comparison: 250 differences give 200 rows and the truncation flag', () => {

@@ -65,6 +65,19 @@ test('the comparison table: count, revision headings, rows, and the note past 20
   assert.equal(draw(V.compareHtml(C.compareRevisions(a, a), 1, 2)).textContent, 'I dati confrontati coincidono.');
 });
 
+test('the comparison shows the views\' label first and the path as a hint below it', () => {
+  const names = C.compareNames({ company: [['workers', 'Lavoratori']], actions: [['owner', 'Responsabile']] });
+  const a = { company: { workers: '10', odd: PAYLOAD }, actions: [{ title: PAYLOAD, owner: 'A' }] };
+  const b = { company: { workers: '12', odd: 'x' }, actions: [{ title: PAYLOAD, owner: 'B' }] };
+  const cells = [...draw(V.compareHtml(C.compareRevisions(a, b, names), 1, 2)).querySelectorAll('tbody tr td:first-child')];
+  assert.deepEqual(cells.map((td) => [td.firstChild.textContent, td.querySelector('small') && td.querySelector('small').textContent]), [
+    ['Azienda / Lavoratori', 'Azienda / workers'],
+    ['Azienda / odd', null],
+    ['Azioni / ' + PAYLOAD + ' / Responsabile', 'Azioni / #1 / owner'],
+  ]);
+  assert.equal(cells[2].querySelector('img'), null);
+});
+
 test('the revision history offers restore everywhere but on the newest and compares the two newest by default', () => {
   const revisions = [3, 2, 1].map((n) => ({ revision: n, name: 'F', updatedAt: '2026-01-0' + n + 'T10:00:00Z', summary: { revisionNote: n === 2 ? 'nota' : '' } }));
   const box = draw(V.historyHtml('id:x', revisions));

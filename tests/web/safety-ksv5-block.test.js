@@ -138,6 +138,29 @@ test('scenario operations: duplicate without the post, rename, delete but never 
   assert.throws(() => B.duplicateScenario(full, full.scenarios[0].id, env), /già 300 scenari/);
 });
 
+test('a scenario counts as untouched only while nobody has worked on it', () => {
+  const cases = [
+    ['new', () => {}, true],
+    ['company data written by the dossier', (s) => Object.assign(s.state.form.fields, { companyName: 'Rossi', documentCode: 'D-SIC', revision: '01' }), true],
+    ['an empty review question', (s) => { s.review.questions[3] = { verified: false, evidence: '', manual: '' }; }, true],
+    ['renamed', (s) => { s.name = 'Travaso'; }, false],
+    ['a code ticked', (s) => { s.state.form.selectedH = ['H225']; }, false],
+    ['an answer changed', (s) => { s.state.form.answers[5] = 'no'; }, false],
+    ['a field typed', (s) => { s.state.form.fields.job = 'Magazziniere'; }, false],
+    ['LE chosen', (s) => { s.state.form.fields.le = '3'; }, false],
+    ['calculated', (s) => { s.state.calculated = true; }, false],
+    ['a plan entry', (s) => { s.state.plan = { 5: { action: 'Armadio' } }; }, false],
+    ['a review field', (s) => { s.review.fields.area = 'Deposito'; }, false],
+    ['an answer confirmed', (s) => { s.review.questions[3] = { verified: true, evidence: '', manual: '' }; }, false],
+    ['an attachment', (s) => { s.attachments = [{ name: 'foto.png' }]; }, false],
+  ];
+  for (const [name, change, untouched] of cases) {
+    const scene = json(B.newScenario('', env));
+    change(scene);
+    assert.equal(B.isUntouched(scene), untouched, name);
+  }
+});
+
 test('dossier checks list the missing data, then the checklist, in order', () => {
   const block = B.newBlock(env);
   const issues = B.projectIssues(block);

@@ -11,7 +11,7 @@ const { readyScenario, json } = require('./safety-ksv5-fixture');
 
 const PAGE = fs.readFileSync(path.join(WEB, 'modules/safety/index.html'), 'utf8');
 const SCRIPTS = [...PAGE.matchAll(/<script src="([^"]+)"><\/script>/g)].map((m) => m[1])
-  .filter((src) => !src.includes('page-flow'))
+  .filter((src) => !src.includes('page-flow') && !src.includes('vendor/'))
   .map((src) => (src.startsWith('../../') ? src.slice(6) : 'modules/safety/' + src));
 
 function openPage() {
@@ -182,4 +182,23 @@ test('scenario requests: a new scenario is added and shown, names are escaped in
   assert.equal(doc.querySelector('[data-ksv5-figure="Scenari"]').textContent, '3');
   assert.equal(doc.querySelector('[data-ksv5-figure="LR massimo numerico"]').textContent, '450');
   assert.throws(() => methods.view('salute'), /Vista non disponibile/);
+});
+
+test('an inventory item is prepared in the untouched starter scenario, then in a new scenario', () => {
+  const { K, methods } = openPage();
+  const starter = K.active().id;
+  const item = { id: 'inv-1', name: 'Acetone tecnico', supplier: 'Chimica Srl', sds: 'SDS rev. 4', quantity: '20', unit: 'l', revision: 2 };
+  const first = json(methods.prepareItem(item));
+  assert.deepEqual(first, { prepared: true, id: starter });
+  const block = json(methods.snapshot()).project;
+  assert.equal(block.scenarios.length, 1, 'no empty scenario is left beside the prepared one');
+  assert.deepEqual([block.scenarios[0].name, block.scenarios[0].state.form.fields.chemical, block.scenarios[0].review.fields.quantity],
+    ['Acetone tecnico', 'Acetone tecnico', '20 l']);
+  assert.equal(K.state.tab, 'editor');
+
+  const second = json(methods.prepareItem({ id: 'inv-2', name: 'Toluene', revision: 1 }));
+  const after = json(methods.snapshot()).project;
+  assert.deepEqual(after.scenarios.map((x) => x.name), ['Acetone tecnico', 'Toluene']);
+  assert.equal(second.id, after.scenarios[1].id);
+  assert.equal(after.scenarios[0].state.form.fields.chemical, 'Acetone tecnico', 'the first scenario keeps its data');
 });

@@ -174,8 +174,15 @@ test('picker: search filter, chips, removal and clear', () => {
   const visible = [...p.document.querySelectorAll('[data-hrow]')].filter((r) => !r.hidden).map((r) => r.dataset.hrow);
   assert.deepStrictEqual(visible, ['H222', 'H223']);
   assert.ok(p.document.querySelector('[data-hgroup="Frasi EUH ai fini della sicurezza"]').hidden);
+  assert.ok(p.$('#ks-h-empty').hidden);
+  search.value = 'H319';
+  p.fire(search, 'input');
+  assert.match(p.$('#ks-h-empty').textContent, /^H319 è un pericolo per la salute/);
+  assert.ok(!p.$('#ks-h-empty').hidden);
+  assert.strictEqual(search.value, 'H319', 'the entered text stays');
   search.value = '';
   p.fire(search, 'input');
+  assert.ok(p.$('#ks-h-empty').hidden);
   p.tick('EUH018');
   p.tick('H224');
   assert.deepStrictEqual([...p.document.querySelectorAll('#ks-h-chips .ks-chip')].map((c) => c.firstChild.textContent.trim()), ['H224', 'EUH018']);

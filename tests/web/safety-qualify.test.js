@@ -155,6 +155,20 @@ test('code scope and its label', () => {
     ['Sicurezza', 'Salute · tabella sorgente', 'Ambiente', 'Da verificare']);
 });
 
+test('a search outside the operative catalogue says where the code belongs', () => {
+  const cases = [
+    ['H319', 'H319 è un pericolo per la salute: lo valuta il modulo Salute (MoVaRisCh), non il questionario di sicurezza.'],
+    [' h336 sonnolenza', 'H336 è un pericolo per la salute: lo valuta il modulo Salute (MoVaRisCh), non il questionario di sicurezza.'],
+    ['H361fd', 'H361FD è un pericolo per la salute: lo valuta il modulo Salute (MoVaRisCh), non il questionario di sicurezza.'],
+    ['EUH070', 'EUH070 è un pericolo per la salute: lo valuta il modulo Salute (MoVaRisCh), non il questionario di sicurezza.'],
+    ['H410', 'H410 è un pericolo per l’ambiente: non rientra nella valutazione dei rischi per la sicurezza.'],
+    ['EUH208', 'EUH208 non è un pericolo fisico: il questionario di sicurezza considera le frasi H2xx e le EUH di sicurezza.'],
+    ['H299', 'H299 non è nel catalogo delle frasi H/EUH: verificare il codice nella SDS.'],
+    ['vernice', 'Nessuna frase corrisponde alla ricerca.'],
+  ];
+  for (const [query, notice] of cases) assert.strictEqual(g.unlistedCodeNotice(query), notice, query);
+});
+
 test('display texts of answers and qualifications', () => {
   assert.deepStrictEqual(['si', 'no', 'np', '', 'boh'].map(g.answerDisplay), ['Sì', 'No', 'Non pertinente', '—', 'boh']);
   assert.deepStrictEqual([null, 'MoltoCarente'].map(g.qualificationDisplay), ['Non applicabile', 'Molto carente']);

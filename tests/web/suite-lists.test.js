@@ -195,7 +195,8 @@ test('joined actions: dossier, health, then each scenario plan in key order, nev
 test('chart canvas geometry and labels of 42 and 43 characters', () => {
   const { window } = loadDom(FILES);
   const calls = [];
-  const recorder = new Proxy({}, {
+  // Text measured at 10 px a character: every text below fits its room.
+  const recorder = new Proxy({ measureText: (text) => ({ width: String(text).length * 10 }) }, {
     get: (target, key) => (key in target ? target[key] : (...args) => calls.push([key, target.fillStyle, target.font, ...args])),
     set: (target, key, value) => { target[key] = value; return true; },
   });

@@ -176,10 +176,34 @@ test('proposing from the engines adds one unmerged item per unlinked record, and
   assert.equal(p.inventory.length, 6);
 });
 
-test('an engine receives only the item\'s identification', () => {
-  const sent = Inv.identification(item({ codes: 'H225', conditions: 'Cabina', verified: true, links: [{}], quantity: 2 }));
+test('an engine receives only the item\'s identification and revision', () => {
+  const sent = Inv.identification(item({ codes: 'H225', conditions: 'Cabina', verified: true, links: [{}], quantity: 2, revision: 3 }));
   assert.deepEqual(plain(sent), { id: 'i1', name: 'Acetone', kind: 'sostanza', supplier: '', cas: '67-64-1', sds: 'SDS rev. 4',
-    quantity: '2', unit: '' });
+    quantity: '2', unit: '', revision: 3 });
+});
+
+test('a prepared record is linked to its item at the revision it was prepared from, with its review entry, once', () => {
+  const p = dossier({ inventory: [item({ revision: 3 })] });
+  const entry = Inv.linkPrepared(p, 'health', { id: 'mv-1', item: 'i1', revision: 2 }, clock);
+  const note = 'Scheda predisposta dall’inventario e registrata nel modulo Salute.';
+  assert.deepEqual(plain(entry), { at: '2026-03-02T10:00:00.000Z', product: 'i1', revision: 2, verifier: '', note, resolved: true });
+  assert.deepEqual(plain(p.reviewLog), [plain(entry)]);
+  assert.deepEqual(plain(p.inventory[0].links), [{ module: 'health', id: 'mv-1', revision: 2, verifier: '', date: '2026-03-02', note }]);
+  assert.ok(Inv.needsReview(p.inventory[0]), 'the item changed after the preparation');
+  assert.equal(Inv.propose(p, { health: [{ module: 'health', id: 'mv-1', kind: 'individual', raw: {} }], safety: [] }).length, 0,
+    'the linked record is not proposed again');
+
+  const refused = [
+    ['the same record again', 'health', { id: 'mv-1', item: 'i1', revision: 3 }],
+    ['an item removed meanwhile', 'safety', { id: 's1', item: 'gone', revision: 1 }],
+    ['no record', 'safety', { item: 'i1', revision: 1 }],
+  ];
+  for (const [name, module, prepared] of refused) assert.equal(Inv.linkPrepared(p, module, prepared, clock), null, name);
+  assert.equal(p.reviewLog.length, 1);
+
+  Inv.linkPrepared(p, 'safety', { id: 's1', item: 'i1', revision: 3 }, clock);
+  assert.deepEqual(plain(p.inventory[0].links.map((l) => [l.module, l.id, l.revision, l.note])), [
+    ['health', 'mv-1', 2, note], ['safety', 's1', 3, 'Scenario predisposto dall’inventario nel modulo Sicurezza.']]);
 });
 
 test('verified-status rule: a verified action needs evidence, verifier and date, whatever the case and blanks', () => {

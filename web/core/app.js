@@ -119,6 +119,8 @@
     if (state.busy) throw new Error(BUSY);
     const ticket = state.loads;
     for (const m of MODULES) if (state.stale[m]) await refresh(m);
+    // Taken before the snapshot, so every record named here is already in it.
+    const prepared = await rpc('health', 'takePrepared');
     const [health, safety] = await Promise.all([rpc('health', 'snapshot'), rpc('safety', 'snapshot')]);
     // A load started meanwhile: these snapshots belong to the previous dossier.
     if (ticket !== state.loads || !state.p) return state.p;
@@ -127,7 +129,22 @@
       state.p[module] = answer.project;
       state.summaries[module] = answer.summary || null;
     }
+    linkPrepared('health', prepared);
     return state.p;
+  }
+
+  /**
+   * Links records prepared from inventory items (answers of the engines, { id, item, revision })
+   * to their items, once each record is in the dossier; returns how many were linked.
+   */
+  function linkPrepared(module, entries) {
+    let linked = 0;
+    for (const entry of Array.isArray(entries) ? entries : []) {
+      if (!P.isObject(entry) || !L.linkedExists(state.p, { module, id: entry.id })) continue;
+      if (root.TLNInventory.linkPrepared(state.p, module, entry)) linked += 1;
+    }
+    if (linked) changed('Valutazioni collegate all’inventario: ' + linked);
+    return linked;
   }
 
   async function pushBlocks(p) {
@@ -278,7 +295,7 @@
     container.innerHTML = V.dashboardHtml(model);
     model.specs.forEach((spec, i) => {
       const box = container.querySelector('[data-chart="' + i + '"]');
-      if (box) box.appendChild(chartCanvas(spec.title, spec.labels, spec.values, spec.color, spec.sub));
+      if (box) V.mountChart(root, box, spec);
     });
   }
 
@@ -529,6 +546,7 @@
     status,
     view,
     rpc,
+    linkPrepared,
     rows: () => L.rows(state.p, state.summaries),
     issues: () => L.issues(state.p, state.summaries, analysisReport()),
     combinedActions: () => L.combinedActions(state.p),

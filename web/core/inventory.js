@@ -24,6 +24,10 @@
   const KINDS = Object.freeze(['prodotto', 'sostanza', 'miscela', 'processo']);
   const PROPOSED_CONDITIONS = 'Dati proposti dal modulo; verificare identità e rappresentatività.';
   const PROPOSED_NOTE = 'Proposta da confermare.';
+  const PREPARED_NOTES = Object.freeze({
+    health: 'Scheda predisposta dall’inventario e registrata nel modulo Salute.',
+    safety: 'Scenario predisposto dall’inventario nel modulo Sicurezza.',
+  });
   const NAME_REQUIRED = 'Indicare la denominazione del prodotto o processo.';
   const REVIEW_REQUIRED = 'Per confermare occorrono verificatore, data e motivazione.';
   const RESOLVE_REQUIRED = 'Per chiudere il raccordo occorrono verificatore, data e giustificazione.';
@@ -179,11 +183,34 @@
     return added;
   }
 
-  /** The identification an engine receives to prepare a new record or scenario of the item. */
+  /**
+   * The identification an engine receives to prepare a new record or scenario of the item, with
+   * the item's revision for the link the prepared record will get.
+   */
   function identification(item) {
     const out = {};
     for (const key of ['id', 'name', 'kind', 'supplier', 'cas', 'sds', 'quantity', 'unit']) out[key] = text(item[key]);
+    out.revision = item.revision;
     return out;
+  }
+
+  /**
+   * Links the record `prepared.id` of `module` to the item `prepared.item` it was prepared from,
+   * at the item revision of that moment (`prepared.revision`), and appends the review entry.
+   * Returns the entry, or null when the item is gone or already links that record.
+   */
+  function linkPrepared(p, module, prepared, clock) {
+    const source = obj(prepared);
+    const id = text(source.id);
+    const item = list(p.inventory).find((entry) => P.isObject(entry) && entry.id === source.item);
+    if (!item || !id || linkedKeys(item).has(module + ':' + id)) return null;
+    const revision = Number.isInteger(source.revision) ? source.revision : item.revision;
+    const note = PREPARED_NOTES[module];
+    if (!Array.isArray(item.links)) item.links = [];
+    item.links.push({ module, id, revision, verifier: '', date: U.todayIso(clock), note });
+    const entry = { at: U.nowIso(clock), product: item.id, revision, verifier: '', note, resolved: true };
+    p.reviewLog.push(entry);
+    return entry;
   }
 
   /** Open reconciliation entries of imports: [{ index, entry }] in log order. */
@@ -213,6 +240,6 @@
 
   root.TLNInventory = Object.freeze({
     FIELDS, KINDS, search, needsReview, formItem, collect, saveItem, removeItem, linkedKeys, confirmLinks,
-    propose, identification, openImports, resolveImports,
+    propose, identification, linkPrepared, openImports, resolveImports,
   });
 })(globalThis);

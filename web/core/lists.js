@@ -63,6 +63,7 @@
   const DOCUMENT_CHECKS = [['code', 'Codice documento'], ['author', 'Valutatore'],
     ['integratedConclusion', 'Giudizio integrato'], ['lawCheck', 'Verifica dei riferimenti']];
 
+  /** True when the record named by `link` ({ module, id }) is in its engine block of `p`. */
   function linkedExists(p, link) {
     if (link.module === 'health') {
       return list(obj(p.health).exposures).some((r) => r && (r.uid || r.id) === link.id);
@@ -230,6 +231,6 @@
   }
 
   root.TLNLists = Object.freeze({
-    healthNumeric, rows, issues, combinedActions, chartSpecs, chartLabel, maximum, dashboard,
+    healthNumeric, rows, linkedExists, issues, combinedActions, chartSpecs, chartLabel, maximum, dashboard,
   });
 })(globalThis);

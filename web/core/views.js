@@ -1,6 +1,7 @@
 /* Views drawn by the suite shell itself: the dashboard, the help view, the start-up failure
-   card, and the bar chart canvas shared by the dashboard and the Word composer. Every value is
-   escaped before it enters HTML. Publishes TLNViews. */
+   card, and the bar charts: one drawing, on a 1400 px canvas for the Word composer and at the
+   shown size and pixel ratio on the dashboard. Every value is escaped before it enters HTML.
+   Publishes TLNViews. */
 (function (root) {
   'use strict';
 
@@ -70,46 +71,140 @@
       + '<p>Chiudi questa finestra e riapri il programma dal suo launcher desktop.</p></section>';
   }
 
+  /** Geometry of the chart on a 1400 px canvas (the Word copy), in canvas pixels. */
+  const PRINT = Object.freeze({
+    width: 1400, left: 25, titleFont: 'bold 28px Arial', titleY: 43, subFont: '18px Arial', subY: 75, emptyY: 150,
+    top: 110, row: 54, bar: 31, minHeight: 360, bottom: 40, labelFont: '19px Arial', labelY: 22,
+    trackX: 510, trackWidth: 750, valueFont: 'bold 18px Arial', valueX: 1280, valueY: 23,
+  });
+  const SCREEN_LEFT = 12;
+  const SCREEN_VALUE = 64;
+  const SCREEN_MIN_WIDTH = 280;
+
   /**
-   * One bar chart on a new canvas of `doc`: 1400 px wide, one 54 px row per bar, white ground.
-   * Values are drawn against the largest finite value (at least 1).
+   * Geometry of the chart shown `width` CSS pixels wide: the same chart with text at sizes read
+   * on screen, the labels in up to 42 % of the width, the bars in the rest.
+   */
+  function screenLayout(width) {
+    const w = Math.max(SCREEN_MIN_WIDTH, width);
+    const labelWidth = Math.min(280, Math.round(w * 0.42));
+    const trackX = SCREEN_LEFT + labelWidth + 8;
+    return {
+      width: w, left: SCREEN_LEFT, titleFont: 'bold 17px Arial', titleY: 24, subFont: '13px Arial', subY: 44, emptyY: 84,
+      top: 60, row: 30, bar: 19, minHeight: 130, bottom: 16, labelFont: '13px Arial', labelY: 14,
+      trackX, trackWidth: w - trackX - SCREEN_VALUE - SCREEN_LEFT, valueFont: 'bold 13px Arial', valueX: w - SCREEN_VALUE - SCREEN_LEFT + 8, valueY: 14,
+    };
+  }
+
+  function layoutHeight(layout, count) {
+    return Math.max(layout.minHeight, layout.top + layout.row * count + layout.bottom);
+  }
+
+  /** `text` cut with "…" until it fits `room` pixels in the context's current font. */
+  function fitted(g, text, room) {
+    if (g.measureText(text).width <= room) return text;
+    let cut = text;
+    while (cut.length > 1 && g.measureText(cut + '…').width > room) cut = cut.slice(0, -1);
+    return cut.trimEnd() + '…';
+  }
+
+  /**
+   * Draws one bar chart into `canvas` with `layout`, `ratio` canvas pixels per layout pixel:
+   * white ground, title, subtitle, one row per bar against the largest finite value (at least 1).
+   */
+  function paint(canvas, layout, chart, ratio) {
+    const count = chart.values.length;
+    const height = layoutHeight(layout, count);
+    canvas.width = Math.round(layout.width * ratio);
+    canvas.height = Math.round(height * ratio);
+    const g = canvas.getContext && canvas.getContext('2d');
+    if (!g) return;
+    g.setTransform(ratio, 0, 0, ratio, 0, 0);
+    g.fillStyle = '#ffffff';
+    g.fillRect(0, 0, layout.width, height);
+    g.textBaseline = 'alphabetic';
+    g.fillStyle = '#102d43';
+    g.font = layout.titleFont;
+    g.fillText(fitted(g, String(chart.title), layout.width - 2 * layout.left), layout.left, layout.titleY);
+    g.fillStyle = '#516977';
+    g.font = layout.subFont;
+    g.fillText(fitted(g, String(chart.sub === undefined ? '' : chart.sub), layout.width - 2 * layout.left), layout.left, layout.subY);
+    if (!count) {
+      g.fillText('Nessun risultato numerico pertinente.', layout.left, layout.emptyY);
+      return;
+    }
+    const max = Math.max(1, L.maximum(chart.values) || 0);
+    chart.values.forEach((value, i) => {
+      const y = layout.top + layout.row * i;
+      g.fillStyle = '#18394b';
+      g.font = layout.labelFont;
+      g.fillText(fitted(g, L.chartLabel(chart.labels[i]), layout.trackX - layout.left - 8), layout.left, y + layout.labelY);
+      g.fillStyle = '#edf3f5';
+      g.fillRect(layout.trackX, y, layout.trackWidth, layout.bar);
+      g.fillStyle = chart.color;
+      g.fillRect(layout.trackX, y, U.isNum(value) ? Math.max(0, layout.trackWidth * value / max) : 0, layout.bar);
+      g.fillStyle = '#102d43';
+      g.font = layout.valueFont;
+      g.fillText(U.formatNumber(value), layout.valueX, y + layout.valueY);
+    });
+  }
+
+  /**
+   * One bar chart on a new canvas of `doc` for the Word copy: 1400 px wide, max(360, 150 + 54 ×
+   * bars) high.
    */
   function chartCanvas(doc, title, labels, values, color, subtitle) {
     const canvas = doc.createElement('canvas');
-    const count = values.length;
-    canvas.width = 1400;
-    canvas.height = Math.max(360, 150 + 54 * count);
-    const g = canvas.getContext && canvas.getContext('2d');
-    if (!g) return canvas;
-    g.fillStyle = '#ffffff';
-    g.fillRect(0, 0, canvas.width, canvas.height);
-    g.textBaseline = 'alphabetic';
-    g.fillStyle = '#102d43';
-    g.font = 'bold 28px Arial';
-    g.fillText(String(title), 25, 43);
-    g.fillStyle = '#516977';
-    g.font = '18px Arial';
-    g.fillText(String(subtitle === undefined ? '' : subtitle), 25, 75);
-    if (!count) {
-      g.fillText('Nessun risultato numerico pertinente.', 25, 150);
-      return canvas;
-    }
-    const max = Math.max(1, L.maximum(values) || 0);
-    values.forEach((value, i) => {
-      const y = 110 + 54 * i;
-      g.fillStyle = '#18394b';
-      g.font = '19px Arial';
-      g.fillText(L.chartLabel(labels[i]), 25, y + 22);
-      g.fillStyle = '#edf3f5';
-      g.fillRect(510, y, 750, 31);
-      g.fillStyle = color;
-      g.fillRect(510, y, U.isNum(value) ? Math.max(0, 750 * value / max) : 0, 31);
-      g.fillStyle = '#102d43';
-      g.font = 'bold 18px Arial';
-      g.fillText(U.formatNumber(value), 1280, y + 23);
-    });
+    paint(canvas, PRINT, { title, sub: subtitle, labels, values, color }, 1);
     return canvas;
   }
 
-  root.TLNViews = Object.freeze({ dashboardHtml, helpHtml, failureHtml, chartCanvas });
+  /** The charts in the page: chart box → its redraw. Boxes that left the page are dropped. */
+  const mounted = new Map();
+  let ratioQuery = null;
+
+  function prune() {
+    for (const box of mounted.keys()) if (!box.isConnected) mounted.delete(box);
+  }
+
+  /** Redraws every chart when the pixel ratio changes (zoom, another screen). */
+  function watchRatio(win) {
+    if (ratioQuery || typeof win.matchMedia !== 'function') return;
+    ratioQuery = win.matchMedia('(resolution: ' + (win.devicePixelRatio || 1) + 'dppx)');
+    ratioQuery.addEventListener('change', () => {
+      ratioQuery = null;
+      prune();
+      for (const redraw of mounted.values()) redraw();
+      watchRatio(win);
+    }, { once: true });
+  }
+
+  /**
+   * Shows the chart `spec` ({ title, sub, labels, values, color }) in `box` of the page `win`,
+   * drawn for the width at which the box shows it and the screen's pixel ratio, and drawn again
+   * whenever either changes.
+   */
+  function mountChart(win, box, spec) {
+    const canvas = win.document.createElement('canvas');
+    box.appendChild(canvas);
+    let drawn = '';
+    const redraw = () => {
+      const width = box.getBoundingClientRect().width;
+      const ratio = win.devicePixelRatio || 1;
+      if (!box.isConnected || width <= 0 || drawn === width + '@' + ratio) return;
+      drawn = width + '@' + ratio;
+      paint(canvas, screenLayout(width), spec, ratio);
+    };
+    prune();
+    mounted.set(box, redraw);
+    redraw();
+    watchRatio(win);
+    if (typeof win.ResizeObserver === 'function') {
+      const observer = new win.ResizeObserver(() => (box.isConnected ? redraw() : observer.disconnect()));
+      observer.observe(box);
+    }
+    return canvas;
+  }
+
+  root.TLNViews = Object.freeze({ dashboardHtml, helpHtml, failureHtml, chartCanvas, mountChart });
 })(globalThis);

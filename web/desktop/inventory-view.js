@@ -139,13 +139,21 @@
     api.toast(added.length + ' voci proposte senza fusione per somiglianza del nome.');
   }
 
+  /**
+   * "Predisponi in Salute / Sicurezza": the engine prepares a record or scenario of the item. The
+   * scenario exists at once and is linked now; a health record is linked once it is registered
+   * (the shell takes it from the engine at the next synchronisation).
+   */
   async function prepare(el, api) {
     api.ensureReady();
     const module = ENGINE_TARGETS[el.dataset.action];
     const item = Inv.formItem(api.state.p, el.dataset.item);
     await api.view(module);
     const answer = await api.rpc(module, 'prepareItem', Inv.identification(item));
-    if (answer && answer.prepared && module === 'safety') api.changed('Scenario Sicurezza predisposto: ' + item.name);
+    if (!answer || !answer.prepared || module !== 'safety') return;
+    await api.sync();
+    api.changed('Scenario Sicurezza predisposto: ' + item.name);
+    api.linkPrepared('safety', [{ id: answer.id, item: item.id, revision: item.revision }]);
   }
 
   function remove(el, api) {

@@ -115,6 +115,39 @@
     return depth === 0 && TOP_LABELS[key] ? TOP_LABELS[key] : key;
   }
 
+  /**
+   * What the views call the parts of a dossier, for the comparison: a node has an optional
+   * `label`, `fields` (child key → label, from the forms' [key, label] lists) and `keys` (child
+   * key → node); a list node names its elements by their `item` field. `forms` gives the form
+   * fields of the company, document, inventory and action views.
+   */
+  function compareNames(forms) {
+    const f = forms || {};
+    const fields = (list) => Object.fromEntries((Array.isArray(list) ? list : []).map(([key, name]) => [key, name]));
+    return {
+      keys: {
+        company: { fields: fields(f.company) },
+        document: { fields: fields(f.document) },
+        inventory: { item: 'name', fields: fields(f.inventory) },
+        actions: { item: 'title', fields: fields(f.actions) },
+        groups: { item: 'name' },
+        health: { keys: { exposures: { label: 'Schede', item: 'nome' } } },
+        safety: { keys: { scenarios: { label: 'Scenari', item: 'name' } } },
+      },
+    };
+  }
+
+  /** The name a view gives to `key` under `node`, with the node for what lies below it. */
+  function named(node, key, depth, a, b) {
+    if (typeof key === 'number') {
+      const element = [b, a].find((v) => isObject(v) && text(v[node.item]).trim());
+      return { name: element ? text(element[node.item]).trim() : label(key, depth), node: { fields: node.fields } };
+    }
+    const child = (node.keys && node.keys[key]) || {};
+    const field = node.fields && Object.prototype.hasOwnProperty.call(node.fields, key) ? node.fields[key] : '';
+    return { name: field || child.label || label(key, depth), node: child };
+  }
+
   /** How a compared value is shown. */
   function shown(value) {
     if (value === undefined) return 'Assente';
@@ -142,35 +175,37 @@
 
   /**
    * Differences between two revisions' dossiers, walked together from the top. Keys in IGNORED
-   * are skipped at every depth; below 25 levels the rest is compared as JSON text.
-   * Returns { total, rows: [{ path, from, to }] (at most 200), truncated }.
+   * are skipped at every depth; below 25 levels the rest is compared as JSON text. `names`
+   * (compareNames) gives each difference the `label` the views use, beside its `path` of keys.
+   * Returns { total, rows: [{ path, label, from, to }] (at most 200), truncated }.
    */
-  function compareRevisions(first, second) {
+  function compareRevisions(first, second, names) {
     const rows = [];
     let total = 0;
-    const add = (path, a, b) => {
+    const add = (path, labels, a, b) => {
       total += 1;
-      if (rows.length < COMPARE_ROWS) rows.push({ path: path.join(' / '), from: shown(a), to: shown(b) });
+      if (rows.length < COMPARE_ROWS) rows.push({ path: path.join(' / '), label: labels.join(' / '), from: shown(a), to: shown(b) });
     };
-    const walk = (a, b, path) => {
+    const walk = (a, b, path, labels, node) => {
       if (a === b) return;
       if (path.length > COMPARE_DEPTH) {
         const x = JSON.stringify(a);
         const y = JSON.stringify(b);
-        if (x !== y) add(path, x === undefined ? undefined : x, y === undefined ? undefined : y);
+        if (x !== y) add(path, labels, x === undefined ? undefined : x, y === undefined ? undefined : y);
         return;
       }
       if (!sameKind(a, b)) {
-        add(path, a, b);
+        add(path, labels, a, b);
         return;
       }
       const array = Array.isArray(a);
       for (const key of keysOf(a, b)) {
         if (!array && IGNORED.has(key)) continue;
-        walk(a[key], b[key], path.concat(label(key, path.length)));
+        const next = named(node, key, path.length, a[key], b[key]);
+        walk(a[key], b[key], path.concat(label(key, path.length)), labels.concat(next.name), next.node);
       }
     };
-    walk(first, second, []);
+    walk(first, second, [], [], names || {});
     return { total, rows, truncated: total > rows.length };
   }
 
@@ -350,7 +385,7 @@
 
   root.TLNProjectsCore = Object.freeze({
     STAGES, DEFAULT_STAGE, TYPES, SORTS, COMPARE_ROWS, DRAFT_MIN_MS, DRAFT_BUSY_MS, BAD_REVISION, DESKTOP_BACKUP,
-    localDay, filterEntries, sortEntries, figures, compareRevisions, shown, portableName, revisionRef,
+    localDay, filterEntries, sortEntries, figures, compareNames, compareRevisions, shown, portableName, revisionRef,
     parseRevisionRef, candidates, classifyFile, openedCopy, convertLegacyBackup, legacyBackupCounts,
     draftInterval, draftDelay,
   });

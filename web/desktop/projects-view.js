@@ -167,7 +167,9 @@
     if (!result.total) return '<p>I dati confrontati coincidono.</p>';
     return '<p><strong>' + esc(result.total) + ' differenze nei dati</strong></p>'
       + '<table class="tln-table tln-compare-table"><thead><tr><th>Campo</th><th>Rev. ' + esc(first) + '</th><th>Rev. ' + esc(second) + '</th></tr></thead><tbody>'
-      + result.rows.map((r) => '<tr><td>' + esc(r.path) + '</td><td>' + esc(r.from) + '</td><td>' + esc(r.to) + '</td></tr>').join('')
+      + result.rows.map((r) => '<tr><td>' + esc(r.label || r.path)
+        + (r.label && r.label !== r.path ? '<br><small class="tln-note">' + esc(r.path) + '</small>' : '')
+        + '</td><td>' + esc(r.from) + '</td><td>' + esc(r.to) + '</td></tr>').join('')
       + '</tbody></table>' + (result.truncated ? '<p class="tln-note">Prime ' + C.COMPARE_ROWS + ' differenze visualizzate.</p>' : '');
   }
 

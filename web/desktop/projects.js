@@ -314,6 +314,14 @@
     shell.dialog(title, V.historyHtml(id, revisions));
   }
 
+  /** The labels of the company, document, inventory and action forms, for the comparison. */
+  function compareNames() {
+    const company = root.TLNCompanyView;
+    return C.compareNames({
+      company: company.COMPANY_FIELDS, document: company.DOCUMENT_FIELDS, inventory: root.TLNInventory.FIELDS, actions: root.TLNActions.FIELDS,
+    });
+  }
+
   async function compare(id) {
     const first = Number($('compareFrom').value);
     const second = Number($('compareTo').value);
@@ -323,7 +331,7 @@
       return;
     }
     const [a, b] = await Promise.all([store.getRevision(id, first), store.getRevision(id, second)]);
-    out.innerHTML = V.compareHtml(C.compareRevisions(a, b), first, second);
+    out.innerHTML = V.compareHtml(C.compareRevisions(a, b, compareNames()), first, second);
   }
 
   async function restoreRevision(ref, asCopy) {

@@ -62,12 +62,10 @@
   const errorLine = '<p class="tln-form-error" role="alert" hidden></p>';
 
   /**
-   * Opens the shell's dialog with a form and runs `submit(form)` on submission; a thrown error
-   * is shown inside the form and the dialog stays open.
+   * Runs `submit(form)` when the form is submitted (after the browser's own field checks); a
+   * thrown error is shown inside the form, which stays as it is.
    */
-  function openForm(api, title, html, submit) {
-    api.dialog(title, html);
-    const form = root.document.getElementById('dialogBody').querySelector('form');
+  function bind(form, submit) {
     form.addEventListener('submit', async (event) => {
       event.preventDefault();
       showError(form, '');
@@ -77,10 +75,20 @@
         showError(form, err && err.message ? err.message : String(err));
       }
     });
+    return form;
+  }
+
+  /**
+   * Opens the shell's dialog with a form and runs `submit(form)` on submission; a thrown error
+   * is shown inside the form and the dialog stays open.
+   */
+  function openForm(api, title, html, submit) {
+    api.dialog(title, html);
+    const form = bind(root.document.getElementById('dialogBody').querySelector('form'), submit);
     const first = form.querySelector('input:not([type="hidden"]), textarea');
     if (first) first.focus();
     return form;
   }
 
-  root.TLNForms = Object.freeze({ TEXT_MAX, LONG_MAX, field, datalist, read, errorLine, showError, openForm });
+  root.TLNForms = Object.freeze({ TEXT_MAX, LONG_MAX, field, datalist, read, errorLine, showError, bind, openForm });
 })(globalThis);

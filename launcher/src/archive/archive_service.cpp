@@ -246,6 +246,10 @@ std::string ArchiveService::route(const ApiRequest& r) {
     if (n == 3 && s[2] == "revisions" && m == "GET") return store.revisions(id);
     if (n == 4 && s[2] == "revisions" && m == "GET") return store.revision(id, checked_number(s[3]));
   }
+  if (n == 1 && s[0] == "draft" && m == "GET") {
+    const std::string prefix = query_param(r.query, "prefix").value_or("");
+    return store.list_records(prefix.empty() ? prefix : checked_key(prefix));
+  }
   if (s[0] == "draft" && n >= 2) {
     std::string key = checked_key(r.path.substr(std::string_view("/api/draft/").size()));
     if (m == "GET") return store.get_record(key);

@@ -265,6 +265,21 @@ void Store::delete_record(const std::string& key, std::optional<std::int64_t> ba
   tx.commit();
 }
 
+std::string Store::list_records(const std::string& prefix) {
+  // A plain comparison of the leading characters: no pattern characters to escape.
+  Statement q(db_, "SELECT key, revision, updatedAt FROM records WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  q.bind(1, prefix);
+  std::string out = "{\"records\":[";
+  bool first = true;
+  while (q.step()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"key\":" + json_string(q.view(0)) + ",\"revision\":" + std::to_string(q.integer(1)) + ",\"updatedAt\":" +
+           json_string(q.view(2)) + "}";
+  }
+  return out + "]}";
+}
+
 std::optional<std::pair<std::int64_t, std::string>> Store::record_state(const std::string& key) {
   Statement q(db_, "SELECT revision, data FROM records WHERE key = ?");
   q.bind(1, key);

@@ -34,6 +34,8 @@ class Store {
   std::string get_record(const std::string& key);
   std::string put_record(const std::string& key, const json::value& data, std::optional<std::int64_t> base);
   void delete_record(const std::string& key, std::optional<std::int64_t> base);
+  // {records: [{key, revision, updatedAt}]} of the keys that begin with `prefix`, in key order.
+  std::string list_records(const std::string& prefix);
 
   // Recoveries: records set aside by a restore, applied one by one.
   std::string list_recoveries();

@@ -180,6 +180,7 @@
       return null;
     }
     if (edited) list[editing] = outcome.record; else list.push(outcome.record);
+    if (!edited && Pg.state.preparedFor) Pg.state.prepared.push(Object.assign({ id: P.recordId(outcome.record) }, Pg.state.preparedFor));
     renderList();
     clearForm();
     if (typeof P.changed === 'function') P.changed();
@@ -201,6 +202,7 @@
       return;
     }
     emptyControls();
+    Pg.state.preparedFor = null;
     writeValues(form.values);
     Pg.state.basis = form.basis;
     Pg.state.agents.splice(0, Pg.state.agents.length, ...form.agents);
@@ -232,6 +234,7 @@
   /** Empties the form (the model stays) and returns it to a new record. */
   function clearForm() {
     Pg.state.basis = null;
+    Pg.state.preparedFor = null;
     flags.forced = false;
     emptyControls();
     Pg.state.agents.splice(0, Pg.state.agents.length);

@@ -10,8 +10,12 @@
   const doc = root.document;
   const EMPTY_OPTION = '— seleziona —';
 
-  /** Editing state of the form shared by the page's scripts. */
-  const state = { agents: [], basis: null, editing: -1 };
+  /**
+   * Editing state of the form shared by the page's scripts. `preparedFor`: the inventory item
+   * { item, revision } the empty form was prepared from; `prepared`: new records registered from
+   * such a form, { id, item, revision }, until the suite takes them.
+   */
+  const state = { agents: [], basis: null, editing: -1, preparedFor: null, prepared: [] };
 
   function byId(id) {
     return doc.getElementById(id);

@@ -1,7 +1,8 @@
 /* The suite's "Predisponi in Salute": an inventory item's identification (name, CAS, SDS
    reference) put into a new, empty Standard form, left unregistered for the assessor to complete.
-   Never a hazard code, a score or a result. Adds the bridge answer `prepareItem` to TLN_ENGINE;
-   loaded after mv-engine.js. */
+   Never a hazard code, a score or a result. The form remembers its item: a new record registered
+   from it is handed to the suite by `takePrepared`, which links it to the item. Adds the bridge
+   answers `prepareItem` and `takePrepared` to TLN_ENGINE; loaded after mv-engine.js. */
 (function (root) {
   'use strict';
 
@@ -40,6 +41,8 @@
     model.value = 'standard';
     model.dispatchEvent(new root.Event('change', { bubbles: true }));
     root.clearForm();
+    const itemId = item.id === undefined || item.id === null ? '' : String(item.id);
+    if (itemId && Number.isInteger(item.revision)) Pg.state.preparedFor = { item: itemId, revision: item.revision };
     for (const [id, key] of FIELDS) set(id, item[key] === undefined || item[key] === null ? '' : String(item[key]));
     const card = byId('moduloSostanza');
     if (card && card.scrollIntoView) card.scrollIntoView({ block: 'start' });
@@ -47,5 +50,10 @@
     return { prepared: true };
   }
 
-  root.TLN_ENGINE.methods.prepareItem = prepareItem;
+  /** The records registered from a prepared form since the last call, { id, item, revision }. */
+  function takePrepared() {
+    return Pg.state.prepared.splice(0, Pg.state.prepared.length);
+  }
+
+  Object.assign(root.TLN_ENGINE.methods, { prepareItem, takePrepared });
 })(globalThis);

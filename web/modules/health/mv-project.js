@@ -70,6 +70,7 @@
     replaceAll(Pg.state.agents, Array.isArray(d.agents) ? P.clone(d.agents) : []);
     Pg.state.basis = d.basis && typeof d.basis === 'object' ? P.clone(d.basis) : null;
     Pg.state.editing = Number.isInteger(d.editing) ? d.editing : -1;
+    Pg.state.preparedFor = null;
     root.MVWizard.restore(d);
     Pg.applyModelLabels();
     Pg.renderPreview();

@@ -67,6 +67,31 @@
     return !(type === 'pericolosa_sostanza' && NOTE10.has(code));
   }
 
+  const FILTER_MISS = Object.freeze({
+    physical: ' è un pericolo fisico: lo valuta il modulo Sicurezza (44 controlli), non il Wizard P.',
+    environment: ' è un pericolo per l’ambiente: non attribuisce P nel metodo MoVaRisCh.',
+    cmr: ' è un cancerogeno, mutageno o tossico per la riproduzione di categoria 1A/1B: non ha score ed esclude la scheda dal calcolo numerico; indicarlo nello screening C/M/R 1A–1B.',
+    note10: ' si applica solo alle miscele classificate pericolose (nota applicativa 10): per una sostanza non attribuisce P.',
+    unscored: ' non ha score nella tabella MoVaRisCh 2026: non attribuisce P.',
+    text: 'Nessuna indicazione corrisponde al filtro.',
+  });
+
+  /**
+   * Why the wizard's filter `query` lists no row for the chemical `type`: a code the table does
+   * not score is named with the reason; any other text gets the plain notice.
+   */
+  function mvWizardFilterNotice(query, type) {
+    const match = /^(?:EUH|H)\d{3}/.exec(mvHazardKey(query));
+    if (!match) return FILTER_MISS.text;
+    const code = match[0];
+    const rows = D.H_SCORES.filter((r) => mvHazardKey(r.code).startsWith(code));
+    if (rows.length) return rows.some((r) => isHScoreAllowedForWizard(r.code, type)) ? FILTER_MISS.text : code + FILTER_MISS.note10;
+    if (/^H2/.test(code)) return code + FILTER_MISS.physical;
+    if (/^H4/.test(code)) return code + FILTER_MISS.environment;
+    if (/^H3[456]0/.test(code)) return code + FILTER_MISS.cmr;
+    return code + FILTER_MISS.unscored;
+  }
+
   function mvNcScenarioIsProcess(value) {
     const text = String(value === null || value === undefined ? '' : value).trim().replace(/^SCENARIO:\s*/i, '').toLowerCase();
     return text.startsWith('elevata emissione') || text.startsWith('bassa emissione');
@@ -221,7 +246,7 @@
   Object.assign(root, {
     mvHazardKey, MV_HAZARD_SCORE_MAP, MV_CMR_VALUES: D.CMR_VALUES, NOTE10_MIXTURE_ONLY_CODES: D.NOTE10_MIXTURE_ONLY_CODES,
     MV32_TABLE3: D.MV32_TABLE3, H_SCORES: D.H_SCORES, NC_OPTIONS: D.NC_OPTIONS,
-    mvParseCodes, mvScoreFromCodes, isHScoreAllowedForWizard, mvNcScenarioIsProcess, mv32PResult, mv32BasisIssues,
+    mvParseCodes, mvScoreFromCodes, isHScoreAllowedForWizard, mvWizardFilterNotice, mvNcScenarioIsProcess, mv32PResult, mv32BasisIssues,
     mvCutaneousCodePresent, getProcessP, mvProcessBand, mvDeriveProcessP, mv32AgentIssues,
   });
   // Left extensible: the project checks add their own members at load time.

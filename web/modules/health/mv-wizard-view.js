@@ -52,7 +52,9 @@
       .filter((r) => !filter || (r.code + ' ' + r.desc).toLowerCase().includes(filter));
     body.innerHTML = rows.map((r) => '<tr><td><input type="checkbox" class="form-check-input" data-code="' + U.escapeHtml(r.code) + '"'
       + (wizard.selected.includes(r.code) ? ' checked' : '') + ' aria-label="' + U.escapeHtml(r.code) + '"></td><td>' + U.escapeHtml(r.code)
-      + '</td><td>' + U.escapeHtml(r.desc) + '</td><td>' + two(r.score) + '</td></tr>').join('');
+      + '</td><td>' + U.escapeHtml(r.desc) + '</td><td>' + two(r.score) + '</td></tr>').join('')
+      || '<tr><td colspan="4" class="text-body-secondary" role="status" id="w_search_notice">'
+        + U.escapeHtml(root.mvWizardFilterNotice(filter, wizard.type)) + '</td></tr>';
   }
 
   function renderScenarioTable(selectedId) {

@@ -100,7 +100,8 @@
     return '<div class="ks-picker-bar"><input type="search" id="ks-h-search" placeholder="Cerca per codice o descrizione…" aria-label="Cerca frasi H/EUH">'
       + '<span class="ks-muted">Selezionate: <strong id="ks-h-count">0</strong></span>'
       + '<button type="button" class="ks-btn ks-btn-light" id="ks-h-clear">Deseleziona tutte</button></div>'
-      + '<div class="ks-chips" id="ks-h-chips"></div><div class="ks-hlist" id="ks-h-list">' + groups + '</div>';
+      + '<div class="ks-chips" id="ks-h-chips"></div><div class="ks-hlist" id="ks-h-list">' + groups
+      + '<p class="ks-notice" id="ks-h-empty" role="status" hidden></p></div>';
   }
 
   function drawOnce() {
@@ -145,9 +146,13 @@
   }
 
   function filterPicker() {
-    const query = $('#ks-h-search').value.toLowerCase();
+    const text = $('#ks-h-search').value;
+    const query = text.toLowerCase();
     $$('[data-hrow]').forEach((row) => { row.hidden = !row.dataset.search.includes(query); });
     $$('[data-hgroup]').forEach((group) => { group.hidden = !group.querySelector('[data-hrow]:not([hidden])'); });
+    const empty = $('#ks-h-empty');
+    empty.hidden = !!$('[data-hrow]:not([hidden])');
+    empty.textContent = empty.hidden ? '' : root.unlistedCodeNotice(text);
   }
 
   /** Question 1 not "Sì": questions 2–44 and the question 44 block are disabled, values kept. */

@@ -31,6 +31,25 @@
     return SCOPE_LABEL[scope] || SCOPE_LABEL.other;
   }
 
+  const UNLISTED = Object.freeze({
+    health: ' è un pericolo per la salute: lo valuta il modulo Salute (MoVaRisCh), non il questionario di sicurezza.',
+    environment: ' è un pericolo per l’ambiente: non rientra nella valutazione dei rischi per la sicurezza.',
+    safety: ' non è nel catalogo delle frasi H/EUH: verificare il codice nella SDS.',
+    other: ' non è un pericolo fisico: il questionario di sicurezza considera le frasi H2xx e le EUH di sicurezza.',
+    text: 'Nessuna frase corrisponde alla ricerca.',
+  });
+
+  /**
+   * Why a search of the hazard-statement picker shows no row: a code outside the operative
+   * catalogue is named with the assessment it belongs to; any other text gets the plain notice.
+   */
+  function unlistedCodeNotice(query) {
+    const match = /^((?:EU)?H)\s*(\d{3}[A-Z]{0,2})(?![A-Z])/.exec(String(query === null || query === undefined ? '' : query).trim().toUpperCase());
+    if (!match) return UNLISTED.text;
+    const code = match[1] + match[2];
+    return code + UNLISTED[methodCodeScope(code)];
+  }
+
   /** Qualification key of a "No" to a fixed-rule question, or null. */
   function fixedRuleOf(n) {
     return Object.keys(C.FIXED_RULES).find((key) => C.FIXED_RULES[key].includes(n)) || null;
@@ -116,7 +135,7 @@
   }
 
   const KSQualify = Object.freeze({
-    normalizeCode, methodCodeScope, methodCodeScopeLabel, operativeCodes, fixedRuleOf, q44Rating,
+    normalizeCode, methodCodeScope, methodCodeScopeLabel, unlistedCodeNotice, operativeCodes, fixedRuleOf, q44Rating,
     qualifyQuestion, answerDisplay, qualificationDisplay, traceQualificationDisplay,
   });
   root.KSQualify = KSQualify;

@@ -1,5 +1,5 @@
-/* Tab "Grafici e KPI": one canvas per chart definition with its data table, and the
-   "DVR Word" tab's completeness register. Publishes KSV5ChartsView. */
+/* Tab "Grafici e KPI": one canvas per chart definition with its data table.
+   Publishes KSV5ChartsView. */
 (function (root) {
   'use strict';
 
@@ -8,7 +8,6 @@
   const doc = root.document;
 
   const K = () => root.KSV5;
-  const REGISTER_LIMIT = 150;
 
   function tableHtml(spec) {
     return '<details><summary>Dati del grafico</summary><table class="ks-table"><thead><tr><th>Voce</th><th>' + esc(spec.unit)
@@ -27,38 +26,12 @@
     });
   }
 
-  /** Dossier checks, then each scenario's blocking and open checks prefixed by its name. */
-  function registerMessages() {
-    const k = K();
-    k.storeOpen();
-    const block = k.state.project;
-    const out = k.projectIssues().slice();
-    block.scenarios.forEach((scene) => {
-      const a = k.assess(scene);
-      a.hard.concat(a.pending).forEach((m) => out.push(scene.name + ': ' + m));
-    });
-    return out;
-  }
-
-  function renderWord(panel) {
-    const messages = registerMessages();
-    const list = messages.length
-      ? '<details open><summary>Registro di completezza</summary><ul>'
-        + messages.slice(0, REGISTER_LIMIT).map((m) => '<li>' + esc(m) + '</li>').join('') + '</ul></details>'
-      : '<p>Nessun rilievo automatico; resta la validazione professionale.</p>';
-    panel.innerHTML = '<h2>Centro DVR Word</h2><p class="ks-notice">La generazione del documento Word della sicurezza sarà disponibile '
-      + 'in questa scheda; il registro di completezza è già aggiornato.</p>'
-      + '<p>Verifiche aperte: <strong id="ksv5-open-count">' + messages.length + '</strong></p>' + list;
-  }
-
   function render() {
     const k = K();
     if (!k || !k.state.project) return;
     const charts = doc.getElementById('ksv5-panel-charts');
     if (charts && k.state.tab === 'charts') renderCharts(charts);
-    const word = doc.getElementById('ksv5-panel-word');
-    if (word && k.state.tab === 'word') renderWord(word);
   }
 
-  root.KSV5ChartsView = Object.freeze({ render, registerMessages });
+  root.KSV5ChartsView = Object.freeze({ render });
 })(globalThis);

@@ -19,15 +19,22 @@
     return state.lastSaved ? 'Salvato ' + U.formatDateTime(state.lastSaved) : 'Non ancora salvato';
   }
 
+  const STORAGE_LABEL = { locale: 'Archivio locale del browser', memoria: 'SOLO MEMORIA — esportare JSON' };
+
+  /**
+   * Dossier name, active scenario, save state and storage. Inside the suite only the scenario
+   * choice: the suite shows the dossier's name, its saved state and its archive.
+   */
   function statusBarHtml() {
     const k = K();
     const block = k.state.project;
     const options = block.scenarios.map((s) => '<option value="' + esc(s.id) + '"' + (s.id === block.activeId ? ' selected' : '') + '>'
       + esc(s.name) + '</option>').join('');
-    return '<strong class="ksv5-dossier">' + esc(block.name) + '</strong>'
-      + '<label>Scenario attivo <select id="ksv5-active" data-ksv5-open-select>' + options + '</select></label>'
+    const select = '<label>Scenario attivo <select id="ksv5-active" data-ksv5-open-select>' + options + '</select></label>';
+    if (k.state.embedded) return select;
+    return '<strong class="ksv5-dossier">' + esc(block.name) + '</strong>' + select
       + '<span id="ksv5-save-state">' + esc(saveState(k.state)) + '</span>'
-      + '<span class="ksv5-storage">' + (k.state.storage === 'memoria' ? 'SOLO MEMORIA — esportare JSON' : 'Archivio locale del browser') + '</span>';
+      + '<span class="ksv5-storage">' + esc(STORAGE_LABEL[k.state.storage] || STORAGE_LABEL.locale) + '</span>';
   }
 
   function tabsHtml() {

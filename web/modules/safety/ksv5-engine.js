@@ -8,6 +8,8 @@
   const D = root.KSV5Data;
 
   K.start();
+  root.KSV5ArchiveView.start();
+  root.KSV5HistoryView.start();
 
   /** { project, assessments (id, name and the assessment of each scenario), documentary }. */
   function summary() {

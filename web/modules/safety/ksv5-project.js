@@ -282,6 +282,31 @@
     return true;
   }
 
+  /** Fields the dossier writes into every scenario (company data) or that start dated: no sign of work. */
+  const SETUP_FIELDS = ['companyName', 'documentCode', 'revision', 'evaluationDate'];
+
+  /**
+   * True for a scenario nobody has worked on: its starting name, answers and fields, no code,
+   * never calculated, no plan, an empty review and no attachment.
+   */
+  function isUntouched(scene) {
+    if (!isObject(scene)) return false;
+    const fresh = newScenario('');
+    const state = isObject(scene.state) ? scene.state : {};
+    const form = isObject(state.form) ? state.form : {};
+    const fields = isObject(form.fields) ? form.fields : {};
+    const review = normalizeReview(scene.review);
+    return scene.name === fresh.name && state.calculated !== true && state.postEnabled !== true
+      && !(isObject(state.plan) && Object.keys(state.plan).length)
+      && !(Array.isArray(form.selectedH) && form.selectedH.length)
+      && U.stableStringify(form.answers) === U.stableStringify(fresh.state.form.answers)
+      && STATE_TEXT_FIELDS.every((key) => SETUP_FIELDS.includes(key) || text(fields[key]) === fresh.state.form.fields[key])
+      && Object.values(review.questions).every((q) => !q.verified && !q.evidence && !q.manual)
+      && Object.values(review.fields).every(blank)
+      && U.stableStringify(review.post) === U.stableStringify(fresh.review.post)
+      && !(Array.isArray(scene.attachments) && scene.attachments.length);
+  }
+
   /** Removes a scenario (never the last one); an active one passes the turn to the first left. */
   function removeScenario(block, id) {
     requireScenario(block, id);
@@ -312,7 +337,7 @@
   root.KSV5Block = Object.freeze({
     APP, SCHEMA, VERSION, MAX_SCENARIOS, STATE_APP,
     sceneId, newState, newReview, emptyPost, newScenario, newBlock, isPngDataUrl, normalizeBlock,
-    normalizeReview, findScenario, addScenario, duplicateScenario, renameScenario, removeScenario, projectIssues,
+    normalizeReview, findScenario, addScenario, isUntouched, duplicateScenario, renameScenario, removeScenario, projectIssues,
     blank,
   });
 })(globalThis);

@@ -22,6 +22,8 @@
     dirty: false,
     tab: 'dashboard',
     storage: 'locale',
+    // Inside the suite's frame the suite owns the dossier's name, saved state and storage.
+    embedded: !!root.parent && root.parent !== root,
     draftTimer: null,
     memory: new Map(),
     lastSaved: null,
@@ -29,7 +31,7 @@
   };
   let bannerTimer = null;
 
-  const views = () => ['KSV5DashboardView', 'KSV5CompanyView', 'KSV5EvidenceView', 'KSV5ChartsView', 'KSV5ReviewView']
+  const views = () => ['KSV5DashboardView', 'KSV5CompanyView', 'KSV5EvidenceView', 'KSV5ChartsView', 'KSV5WordView', 'KSV5ReviewView']
     .map((name) => root[name]).filter(Boolean);
 
   function redrawViews() {
@@ -69,6 +71,7 @@
     if (state.loading) return;
     state.dirty = true;
     if (root.TLNEngineBridge) root.TLNEngineBridge.notify('changed');
+    if (root.KSV5ArchiveView) root.KSV5ArchiveView.scheduleDraft();
   }
 
   /** Drops the stored post-intervention result of the open scenario and the editor's residual. */

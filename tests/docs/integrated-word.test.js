@@ -129,14 +129,28 @@ test('the example\'s integrated DVR through the "DVR Word" command', { timeout: 
   assert.match(core, /<dc:creator>Ing\. Valutatore di Esempio<\/dc:creator>/);
   assert.match(core, /<dc:description>BOZZA — integrated — valutazioni distinte, verifica professionale richiesta<\/dc:description>/);
 
-  // Until the engines produce their parts, the document says so in the index and in a note.
-  const parts = await page.evaluate(() => ['health', 'safety'].filter((m) => Talven360.state.ready[m]));
-  assert.deepEqual(parts, ['health', 'safety']);
-  for (const path of ['SALUTE', 'SICUREZZA']) assert.ok(reading.includes('PARTE ' + path + ' — non inclusa in questa esportazione'), path);
-  assert.ok(reading.includes('Parte specialistica Salute non inclusa: il modulo Salute di questa installazione non produce ancora il proprio documento specialistico.'));
-  assert.ok(reading.includes('Perimetro Non registrato'));
-  assert.ok(reading.includes('Salute fuori perimetro Non incluso in questa esportazione.'));
-  assert.equal(wAll(body, 'sectPr').length, 1, 'no specialist part: one section');
+  // The safety engine's own report, merged from its chapter "QUADRO NORMATIVO E DOCUMENTALE"
+  // on; the health engine does not produce its document yet, and the document says so.
+  const scenarios = await page.evaluate(() => Talven360.state.p.safety.scenarios.map((s) => s.name));
+  for (const expected of [
+    'Piano integrato degli interventi PARTE SALUTE — non inclusa in questa esportazione PARTE SICUREZZA — metodo e valutazioni Registro',
+    'PARTE SICUREZZA — metodo e valutazioni Metodo semiquantitativo LPO × LE × LC.',
+    'Parte specialistica Salute non inclusa: il modulo Salute di questa installazione non produce ancora il proprio documento specialistico.',
+    'Perimetro Sicurezza — LPO × LE × LC', 'Salute fuori perimetro Non incluso in questa esportazione.',
+    'Sicurezza Uno scenario in classe 3: adeguare la ventilazione del deposito (esempio).',
+    ...scenarios,
+  ]) assert.ok(reading.includes(expected), expected);
+  assert.ok(before(reading, 'Metodo semiquantitativo LPO × LE × LC.', 'QUADRO NORMATIVO E DOCUMENTALE'));
+  assert.ok(!reading.includes('Valutazione del rischio chimico per la sicurezza'), 'the report\'s own cover is left out');
+  const judgements = reading.split('Giudizio dello scenario').length - 1;
+  assert.equal(judgements, scenarios.length);
+  for (const piece of reading.split('Giudizio dello scenario').slice(1)) {
+    assert.ok(piece.includes('Dettaglio domanda per domanda'), 'each judgement stands before its 44-question detail');
+  }
+  // The front matter, the safety part, the closing chapters.
+  assert.equal(wAll(body, 'sectPr').length, 3);
+  const marks = wAll(body, 'bookmarkStart').map((m) => wAttr(m, 'name'));
+  assert.ok(marks.some((m) => m.startsWith('S_')) && marks.includes('TL_202') && !marks.includes('TL_201'));
 });
 
 test('a group export holds that group only, and leaves engines and dossier as they were, also when it fails', { timeout: 400000 }, async () => {

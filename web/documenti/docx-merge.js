@@ -63,7 +63,10 @@
   const all = (el, local, ns) => Array.from(el.getElementsByTagNameNS(ns || W, local));
   const children = (el) => Array.from(el.children);
   const isW = (el, local) => !!el && el.namespaceURI === W && el.localName === local;
-  const child = (el, local) => children(el).find((c) => isW(c, local)) || null;
+  function child(el, local) {
+    for (let c = el.firstElementChild; c; c = c.nextElementSibling) if (isW(c, local)) return c;
+    return null;
+  }
   const getW = (el, name) => el.getAttributeNS(W, name);
   const setW = (el, name, value) => el.setAttributeNS(W, 'w:' + name, String(value));
 
@@ -311,12 +314,15 @@
     return found;
   }
 
-  /** One imported top-level element, renamed to live in the integrated document. */
+  /** Renames everything inside `el` to live in the integrated document (one pass per kind of element). */
   function adapt(state, el, names) {
+    const owner = el.ownerDocument;
     removeAll(el, ['headerReference', 'footerReference', 'lastRenderedPageBreak']);
-    const walker = state.document.createTreeWalker(el, 1);
+    const walker = owner.createTreeWalker(el, 1);
     for (let node = walker.currentNode; node; node = walker.nextNode()) {
-      for (const a of Array.from(node.attributes)) {
+      const attributes = node.attributes;
+      for (let i = 0; i < attributes.length; i += 1) {
+        const a = attributes[i];
         if (a.namespaceURI === R && names.relationships.has(a.value)) a.value = names.relationships.get(a.value);
       }
     }
@@ -335,19 +341,19 @@
     if (names.normal) {
       for (const paragraph of selfAndAll(el, 'p')) {
         let props = child(paragraph, 'pPr');
-        if (!props) props = paragraph.insertBefore(wElement(state.document, 'pPr'), paragraph.firstChild);
-        if (!child(props, 'pStyle')) props.insertBefore(wElement(state.document, 'pStyle', { val: names.normal }), props.firstChild);
+        if (!props) props = paragraph.insertBefore(wElement(owner, 'pPr'), paragraph.firstChild);
+        if (!child(props, 'pStyle')) props.insertBefore(wElement(owner, 'pStyle', { val: names.normal }), props.firstChild);
       }
     }
     return el;
   }
 
   /** At the insertion paragraph a page break before gives way: the path heading already opened the page. */
-  function noBreakBefore(state, paragraph) {
+  function noBreakBefore(paragraph) {
     const props = child(paragraph, 'pPr');
     if (!props) return;
     for (const old of children(props).filter((c) => isW(c, 'pageBreakBefore'))) old.remove();
-    insertOrdered(props, wElement(state.document, 'pageBreakBefore', { val: 0 }), PPR_ORDER);
+    insertOrdered(props, wElement(paragraph.ownerDocument, 'pageBreakBefore', { val: 0 }), PPR_ORDER);
   }
 
   /** A paragraph closing the specialist's own section: its page setup, no headers, a new page after. */
@@ -389,20 +395,18 @@
     if (!body) throw new Error(NO_INSERTION + kind);
     if (kind === 'safety') judgementFirst(body);
     const start = insertionPoint(body, kind);
-    const last = children(body).filter((el) => isW(el, 'sectPr')).pop() || null;
+    const sections = children(body).filter((el) => isW(el, 'sectPr'));
+    const last = sections.length ? sections[sections.length - 1] : null;
     const normal = normalStyle(source);
     const names = { prefix, styles, numbers, relationships, normal: normal ? styles.get(normal) : null };
 
-    let el = start;
-    while (el) {
-      const next = el.nextElementSibling;
-      if (!isW(el, 'sectPr')) {
-        const copy = state.document.importNode(el, true);
-        if (el === start) noBreakBefore(state, copy);
-        state.body.appendChild(adapt(state, copy, names));
-      }
-      el = next;
-    }
+    // The source body keeps what is taken over (from the insertion point on, without its own
+    // section properties), is renamed in one pass and moves into the integrated body.
+    while (body.firstElementChild !== start) body.firstElementChild.remove();
+    for (const section of sections) section.remove();
+    noBreakBefore(start);
+    const taken = state.document.importNode(adapt(state, body, names), true);
+    while (taken.firstChild) state.body.appendChild(taken.firstChild);
     state.body.appendChild(closingSection(state, last, names, standardSection));
     state.bookmarkOffset += 20000;
   }

@@ -258,7 +258,7 @@
     } catch (err) {
       outcome = { ok: false, text: 'Documento non prodotto: ' + (err && err.message ? err.message : String(err)) };
       show(STEP_COUNT, outcome.text, true);
-      throw err;
+      throw new Error(outcome.text);
     } finally {
       setRunning(false);
     }

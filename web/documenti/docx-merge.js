@@ -443,6 +443,6 @@
   }
 
   root.TLNDocxMerge = Object.freeze({
-    create, merge, dropSeparators, orderNumbering, parse, serialize, textOf, KINDS,
+    create, merge, dropSeparators, orderNumbering, parse, serialize, KINDS,
   });
 })(globalThis);

@@ -12,6 +12,7 @@
 #include <exception>
 #include <stdexcept>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,7 @@ namespace {
 
 // One dated line on standard error, exit status 1, no cleanup.
 [[noreturn]] void fatal(const std::string& text) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = talven::platform::local_time(std::time(nullptr));
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
@@ -57,9 +56,36 @@ tcp::acceptor listen_loopback(asio::io_context& io, std::uint16_t preferred) {
   }
 }
 
+// The quit signal while the server runs, for the console's close event (raised on another thread).
+std::mutex console_mutex;
+talven::QuitSignal* console_quit = nullptr;
+
+// Sends the quit signal; false before the server runs, when the process may simply end.
+bool quit_from_console() {
+  std::lock_guard lock(console_mutex);
+  if (console_quit) console_quit->send();
+  return console_quit != nullptr;
+}
+
+// Hands the quit signal to the console's close event for as long as it lives.
+class ConsoleQuit {
+ public:
+  explicit ConsoleQuit(talven::QuitSignal& quit) { set(&quit); }
+  ~ConsoleQuit() { set(nullptr); }
+  ConsoleQuit(const ConsoleQuit&) = delete;
+  ConsoleQuit& operator=(const ConsoleQuit&) = delete;
+
+ private:
+  static void set(talven::QuitSignal* quit) {
+    std::lock_guard lock(console_mutex);
+    console_quit = quit;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  talven::platform::prepare_console(quit_from_console);
   const std::string program = argc > 0 ? argv[0] : "talven";
   const auto parsed = talven::cli::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (parsed.outcome == talven::cli::Parsed::Outcome::help) {
@@ -103,7 +129,10 @@ int main(int argc, char** argv) {
       std::cout << "Apri l’indirizzo di avvio nel browser predefinito." << std::endl;
 
     server.start();
-    io.run();
+    {
+      const ConsoleQuit console(quit);
+      io.run();
+    }
     if (!graceful) {  // requests still running at the deadline are abandoned
       std::fflush(stdout);
       std::_Exit(0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "archive/archive_client.hpp"
@@ -28,7 +29,10 @@ std::string read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-fs::path exports_of(ArchiveClient& a) { return std::string(a.get("/api/settings").obj().at("exportsDir").as_string()); }
+// A path in an answer, as a path of this machine.
+fs::path local(const json::value& named) { return target().local(named.as_string()); }
+
+fs::path exports_of(ArchiveClient& a) { return local(a.get("/api/settings").obj().at("exportsDir")); }
 
 // A dialog stand-in speaking zenity's arguments: prints `answer`, or exits 1 (dismissed) when empty.
 fs::path dialog_script(const fs::path& dir, const std::string& answer) {
@@ -68,7 +72,7 @@ TEST(ArchiveFiles, ExportNamesStayInsideTheExportsFolder) {
     Reply r = a.call("POST", "/api/export?name=" + url_encode(c.requested), body);
     ASSERT_EQ(r.status, 200u) << r.body;
     EXPECT_EQ(r.obj().at("name").as_string(), c.written);
-    EXPECT_EQ(fs::path(std::string(r.obj().at("path").as_string())), exports / c.written);
+    EXPECT_EQ(local(r.obj().at("path")), exports / c.written);
     EXPECT_EQ(read(exports / c.written), body);  // the text exactly as sent
   }
   // A second copy under the same name never replaces the first.
@@ -81,6 +85,7 @@ TEST(ArchiveFiles, ExportNamesStayInsideTheExportsFolder) {
 }
 
 TEST(ArchiveFiles, ExportWithTheSaveDialog) {
+  if (target().windows) GTEST_SKIP() << "the system's save dialog cannot be answered under Wine without a display";
   TempDir tools, elsewhere;
   const fs::path chosen = elsewhere.path() / "scelto.json";
   ArchiveClient picks({.data_dir = std::nullopt, .env = {{"TALVEN_DIALOG", dialog_script(tools.path(), chosen.string()).string()}}});
@@ -96,11 +101,11 @@ TEST(ArchiveFiles, ExportWithTheSaveDialog) {
 }
 
 TEST(ArchiveFiles, FolderChangeAcceptsOnlyWritableAbsoluteFolders) {
-  TempDir home, target, tools;
-  const fs::path file = target.path() / "file.txt";
+  TempDir home, elsewhere;
+  const fs::path file = elsewhere.path() / "file.txt";
   std::ofstream(file) << "x";
-  fs::create_directory(target.path() / "sub");
-  ArchiveClient a({.data_dir = home.path(), .env = {{"TALVEN_DIALOG", dialog_script(tools.path(), "").string()}}});
+  fs::create_directory(elsewhere.path() / "sub");
+  ArchiveClient a({.data_dir = home.path(), .env = {}});
   ASSERT_EQ(a.post("/api/projects", json::object{{"project", dossier("Casa")}, {"newProject", true}}).status, 200u);
   const json::value before = a.get("/api/settings").json;
 
@@ -113,9 +118,9 @@ TEST(ArchiveFiles, FolderChangeAcceptsOnlyWritableAbsoluteFolders) {
   };
   const Case cases[] = {
       {"relative path", {{"path", "archivio"}}, 400},
-      {"a file", {{"path", file.string()}}, 400},
-      {"missing", {{"path", (target.path() / "manca").string()}}, 400},
-      {"unwritable", {{"path", unwritable.string()}}, 400},
+      {"a file", {{"path", target().path(file)}}, 400},
+      {"missing", {{"path", target().path(elsewhere.path() / "manca")}}, 400},
+      {"unwritable", {{"path", target().path(unwritable)}}, 400},
       {"nothing given", json::object{}, 400},
   };
   for (const Case& c : cases) {
@@ -125,34 +130,71 @@ TEST(ArchiveFiles, FolderChangeAcceptsOnlyWritableAbsoluteFolders) {
     EXPECT_FALSE(r.error().empty());
     EXPECT_EQ(a.get("/api/settings").json, before);
   }
-  Reply cancelled = a.post("/api/settings/folder", json::object{{"choose", true}});
-  EXPECT_EQ(cancelled.json, json::parse(R"({"cancelled":true})"));
-
   // The same folder spelled differently keeps the open archive.
-  Reply same = a.post("/api/settings/folder", json::object{{"path", (home.path() / "." / "Esportazioni" / "..").string()}});
+  Reply same = a.post("/api/settings/folder", json::object{{"path", target().path(home.path() / "." / "Esportazioni" / "..")}});
   ASSERT_EQ(same.status, 200u) << same.body;
   EXPECT_EQ(same.obj().at("changed"), false);
   EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 1u);
 
   // A real change opens an empty archive there, remembered at the next start; the old one stays.
-  const fs::path spelled = target.path() / "sub" / ".." / "sub";
-  Reply moved = a.post("/api/settings/folder", json::object{{"path", spelled.string()}});
+  const fs::path spelled = elsewhere.path() / "sub" / ".." / "sub";
+  Reply moved = a.post("/api/settings/folder", json::object{{"path", target().path(spelled)}});
   ASSERT_EQ(moved.status, 200u) << moved.body;
   EXPECT_EQ(moved.obj().at("changed"), true);
-  EXPECT_EQ(moved.obj().at("dataDir").as_string(), fs::canonical(target.path() / "sub").string());
+  EXPECT_EQ(local(moved.obj().at("dataDir")), fs::canonical(elsewhere.path() / "sub"));
   EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 0u);
   a.restart();
-  EXPECT_EQ(a.get("/api/settings").obj().at("dataDir").as_string(), fs::canonical(target.path() / "sub").string());
-  ASSERT_EQ(a.post("/api/settings/folder", json::object{{"path", home.path().string()}}).status, 200u);
+  EXPECT_EQ(local(a.get("/api/settings").obj().at("dataDir")), fs::canonical(elsewhere.path() / "sub"));
+  ASSERT_EQ(a.post("/api/settings/folder", json::object{{"path", target().path(home.path())}}).status, 200u);
   EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 1u);
 }
 
-TEST(ArchiveFiles, FolderDialogAbsentOrAnswering) {
+TEST(ArchiveFiles, AccentedFolderAndFileNamesKeepTheirLetters) {
+  TempDir home, elsewhere;
+  const fs::path folder = fs::canonical(elsewhere.path()) / "Società Città dei Documenti";
+  fs::create_directory(folder);
+  ArchiveClient a({.data_dir = home.path(), .env = {}});
+  Reply moved = a.post("/api/settings/folder", json::object{{"path", target().path(folder)}});
+  ASSERT_EQ(moved.status, 200u) << moved.body;
+  EXPECT_EQ(local(moved.obj().at("dataDir")), folder);
+  ASSERT_EQ(a.post("/api/projects", json::object{{"project", dossier("Però")}, {"newProject", true}}).status, 200u);
+  EXPECT_TRUE(fs::exists(folder / "talven-archivio.sqlite"));
+
+  const std::string name = "Ditta Però è già.json";
+  for (const std::string& written : {name, std::string("Ditta Però è già (2).json")}) {
+    Reply copy = a.call("POST", "/api/export?name=" + url_encode(name), "{}");
+    ASSERT_EQ(copy.status, 200u) << copy.body;
+    EXPECT_EQ(copy.obj().at("name").as_string(), written);
+    EXPECT_EQ(local(copy.obj().at("path")), folder / "Esportazioni" / written);
+    EXPECT_EQ(read(folder / "Esportazioni" / written), "{}");
+  }
+  a.restart();  // the chosen folder is found again by its name
+  EXPECT_EQ(local(a.get("/api/settings").obj().at("dataDir")), folder);
+  EXPECT_EQ(a.get("/api/projects").obj().at("projects").as_array().size(), 1u);
+}
+
+TEST(ArchiveFiles, WithoutAFolderGivenTheArchiveIsTALVENInTheUsersDocuments) {
+  if (!target().windows) GTEST_SKIP() << "the Windows known folder; the Linux documents folder is the XDG one";
+  ArchiveClient a({.data_dir = std::nullopt, .env = {{"TALVEN_DATA_DIR", std::nullopt}}});
+  const json::object settings = a.get("/api/settings").obj();
+  const std::string data_dir(settings.at("dataDir").as_string());
+  EXPECT_TRUE(std::regex_match(data_dir, std::regex(R"(C:\\users\\[^\\]+\\Documents\\TALVEN)"))) << data_dir;
+  EXPECT_EQ(settings.at("exportsDir").as_string(), data_dir + "\\Esportazioni");
+  EXPECT_EQ(a.post("/api/projects", json::object{{"project", dossier("Documenti")}, {"newProject", true}}).status, 200u);
+}
+
+TEST(ArchiveFiles, FolderDialogAbsentDismissedOrAnswering) {
+  if (target().windows) GTEST_SKIP() << "the system's folder dialog cannot be answered under Wine without a display";
   TempDir tools, chosen;
   ArchiveClient absent({.data_dir = std::nullopt, .env = {{"TALVEN_DIALOG", (tools.path() / "manca").string()}}});
   Reply r = absent.post("/api/settings/folder", json::object{{"choose", true}});
   EXPECT_EQ(r.status, 400u);
   EXPECT_NE(r.error().find("zenity"), std::string::npos) << r.body;
+
+  TempDir other_tools;
+  ArchiveClient dismisses({.data_dir = std::nullopt, .env = {{"TALVEN_DIALOG", dialog_script(other_tools.path(), "").string()}}});
+  Reply cancelled = dismisses.post("/api/settings/folder", json::object{{"choose", true}});
+  EXPECT_EQ(cancelled.json, json::parse(R"({"cancelled":true})"));
 
   ArchiveClient answers({.data_dir = std::nullopt, .env = {{"TALVEN_DIALOG", dialog_script(tools.path(), chosen.path().string()).string()}}});
   Reply picked = answers.post("/api/settings/folder", json::object{{"choose", true}});
@@ -167,8 +209,8 @@ TEST(ArchiveFiles, SettingsTakeOnlyTheDialogValues) {
   EXPECT_EQ(defaults.at("backupMinutes"), 0);
   EXPECT_EQ(defaults.at("retention"), 10);
   EXPECT_TRUE(defaults.at("lastBackup").is_null());
-  EXPECT_EQ(defaults.at("dataDir").as_string(), fs::canonical(a.data_dir()).string());
-  EXPECT_EQ(defaults.at("backupsDir").as_string(), (fs::canonical(a.data_dir()) / "Backup automatici").string());
+  EXPECT_EQ(local(defaults.at("dataDir")), fs::canonical(a.data_dir()));
+  EXPECT_EQ(local(defaults.at("backupsDir")), fs::canonical(a.data_dir()) / "Backup automatici");
 
   for (const char* bad : {R"({"autosaveMinutes":7})", R"({"backupMinutes":20})", R"({"retention":0})", R"({"retention":366})",
                           R"({"retention":2.5})", R"({"retention":"10"})"}) {
@@ -187,7 +229,7 @@ TEST(ArchiveFiles, SettingsTakeOnlyTheDialogValues) {
 TEST(ArchiveFiles, BackupNowKeepsTheNewestOfItsOwnFiles) {
   ArchiveClient a;
   ASSERT_EQ(a.put("/api/settings", json::object{{"retention", 2}}).status, 200u);
-  const fs::path backups = std::string(a.get("/api/settings").obj().at("backupsDir").as_string());
+  const fs::path backups = local(a.get("/api/settings").obj().at("backupsDir"));
   std::ofstream(backups / "appunti.json") << "mine";
   std::ofstream(backups / "Talven_Backup_vecchio.json") << "mine too";
   std::vector<std::string> written;

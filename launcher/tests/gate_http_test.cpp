@@ -12,13 +12,12 @@ namespace {
 const std::string kLocalOnly = "Sessione locale richiesta\n";
 const std::string kPolicy =
     "connect-src 'self'; form-action 'none'; object-src 'none'; frame-ancestors 'self'; base-uri 'self'";
-const std::string kInfo =
-    R"({"arch":"amd64","edition":"community","mode":"desktop","platform":"linux","session":true,"version":"3.0.0"})"
-    "\n";
+const std::string kInfo = R"({"arch":"amd64","edition":"community","mode":"desktop","platform":")" + target().platform +
+                          R"(","session":true,"version":"3.0.0"})" "\n";
 
 Launcher::Options fixture() {
   Launcher::Options options;
-  options.executable = TALVEN_FIXTURE_EXE;
+  options.executable = target().fixture;
   return options;
 }
 

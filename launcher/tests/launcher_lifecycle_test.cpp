@@ -2,6 +2,7 @@
 // and graceful shutdown, and bad input that must never bring it down.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -22,7 +23,7 @@ const std::string kHelp = "Mostra l’indirizzo di avvio locale";
 
 Launcher::Options fixture() {
   Launcher::Options options;
-  options.executable = TALVEN_FIXTURE_EXE;
+  options.executable = target().fixture;
   return options;
 }
 
@@ -49,7 +50,7 @@ TEST(CommandLineProcess, ExitsWithTheStatusOfEachOutcome) {
   };
   TempDir data;
   for (const auto& c : cases) {
-    const RunResult result = run_to_end(TALVEN_EXE, c.args, {{"TALVEN_DATA_DIR", data.path().string()}});
+    const RunResult result = run_to_end(target().launcher, c.args, {{"TALVEN_DATA_DIR", target().path(data.path())}});
     EXPECT_EQ(result.status, c.status) << c.args[0];
     if (c.usage_on_stdout) {
       EXPECT_NE(result.out.find(kHelp), std::string::npos) << c.args[0];
@@ -63,14 +64,15 @@ TEST(CommandLineProcess, ExitsWithTheStatusOfEachOutcome) {
 
 TEST(FatalErrors, AreOneDatedLineOnStandardErrorAndStatusOne) {
   TempDir data;
-  const RunResult result = run_to_end(TALVEN_UNREADABLE_EXE, {"--no-browser"}, {{"TALVEN_DATA_DIR", data.path().string()}});
+  const RunResult result = run_to_end(target().unreadable, {"--no-browser"}, {{"TALVEN_DATA_DIR", target().path(data.path())}});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(std::regex_match(result.err, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} Archivio dell’applicazione illeggibile: [^\n]+\n)")))
       << result.err;
 }
 
-// A stand-in for the system's URL handler that records the link it was given.
+// A stand-in for the system's URL handler that records the link it was given (on Windows under
+// Wine, the system's handler passes the link on to this machine's, which is this one).
 struct FakeUrlHandler {
   TempDir dir;
   FakeUrlHandler() {
@@ -98,7 +100,7 @@ TEST(BrowserStart, OpensTheStartLinkUnlessToldNotTo) {
     options.env["PATH"] = handler.dir.path().string();
     Launcher t = Launcher::start(options);
     const std::string label = c.args.empty() ? "(none)" : c.args[0];
-    EXPECT_EQ(t.console()[0], "TALVEN | Linux 3.0.0") << label;
+    EXPECT_EQ(t.console()[0], target().banner) << label;
     EXPECT_TRUE(t.console()[1].ends_with("Chiudila per terminare.")) << label;
     EXPECT_TRUE(std::regex_match(t.start_link(), std::regex(R"(http://127\.0\.0\.1:\d+/start/[0-9a-f]{64})"))) << label;
     EXPECT_EQ(handler.opened(c.opened ? 10s : 1s), c.opened ? t.start_link() + "\n" : "") << label;
@@ -110,7 +112,7 @@ TEST(BrowserStart, OpensTheStartLinkUnlessToldNotTo) {
 TEST(BrowserStart, WithoutAUrlHandlerPrintsTheFourthLineAndKeepsServing) {
   Launcher::Options options = fixture();
   options.arguments = {};
-  options.env["PATH"] = "/nonexistent";
+  options.env = target().without_url_handler;
   Launcher t = Launcher::start(options);
   EXPECT_EQ(t.process().read_line(5s), "Apri l’indirizzo di avvio nel browser predefinito.");
   EXPECT_EQ(t.get("/").status, 200u);
@@ -169,6 +171,23 @@ TEST(Shutdown, LetsADownloadInFlightFinish) {
   EXPECT_EQ(body.find_first_not_of("TALVEN-"), std::string::npos);
   EXPECT_TRUE(download.closed_by_server(5s));
   EXPECT_EQ(t.process().wait(10s), std::optional<int>(0));
+}
+
+TEST(Shutdown, ClosingTheWindowsConsoleLetsADownloadInFlightFinish) {
+  if (!target().windows) GTEST_SKIP() << "on Linux, Ctrl+C and a closed terminal end the launcher at once";
+  Launcher t = Launcher::start(fixture());
+  HttpConnection download(t.port());
+  download.write_raw("GET /data/large.bin HTTP/1.1\r\nHost: " + t.host() + "\r\nCookie: " + t.cookie() + "\r\n\r\n");
+  ASSERT_EQ(download.read_header().status, 200u);
+  std::string body = download.read_body_bytes(1024 * 1024);
+
+  // Wine raises the console's Ctrl+C event for SIGINT: the handler that also serves a closed window.
+  ::kill(t.process().pid(), SIGINT);
+  body += download.read_body_bytes(kLargeSize - body.size());
+  EXPECT_EQ(body.size(), kLargeSize);
+  EXPECT_TRUE(download.closed_by_server(5s));
+  EXPECT_EQ(t.process().wait(10s), std::optional<int>(0));
+  EXPECT_THROW(HttpConnection(t.port(), 2s), std::runtime_error);  // nothing listens any more
 }
 
 TEST(Shutdown, AbandonsADownloadThatCannotFinishWithinTheDeadline) {

@@ -124,7 +124,7 @@ std::string read_entry(EntryStream& stream, bool& damaged) {
 TEST(AppArchive, MapsEveryEntryAndInflatesItOnRead) {
   const auto zip = read_bytes(TALVEN_TEST_ZIP);
   const AppArchive archive(zip);
-  EXPECT_EQ(archive.files().size(), 12u);
+  EXPECT_EQ(archive.files().size(), 15u);
   EXPECT_EQ(archive.find("/assets/"), nullptr);
   EXPECT_EQ(archive.find("assets/app.css"), nullptr);
   EXPECT_EQ(archive.find("/assets/legacy.js"), nullptr);  // names keep their case
@@ -150,11 +150,34 @@ TEST(AppArchive, MapsEveryEntryAndInflatesItOnRead) {
   EXPECT_EQ(std::string(a, 10), "<!doctype ");
   EXPECT_EQ(std::string(b, 10), "<!doctype ");
 
-  auto broken = archive.open(*archive.find("/broken/damaged.txt"));
-  ASSERT_TRUE(broken);
-  read_entry(*broken, damaged);
-  EXPECT_TRUE(damaged);
   EXPECT_FALSE(archive.open(*archive.find("/broken/unsupported.bin")));
+}
+
+TEST(AppArchive, ReportsDamagedEntriesAndNeverGivesMoreThanTheDirectorySays) {
+  const auto zip = read_bytes(TALVEN_TEST_ZIP);
+  const AppArchive archive(zip);
+  const std::pair<std::string, bool> cases[] = {
+      {"/docs/stored.txt", false},    // stored, not deflated
+      {"/docs/NOTE.TXT", false},
+      {"/broken/damaged.txt", true},  // data that does not inflate
+      {"/broken/crc.txt", true},      // inflates, but to bytes of another CRC-32
+      {"/broken/longer.txt", true},   // inflates to more than the directory's size
+  };
+  for (const auto& [path, expect_damaged] : cases) {
+    const ArchiveEntry* entry = archive.find(path);
+    ASSERT_NE(entry, nullptr) << path;
+    auto stream = archive.open(*entry);
+    ASSERT_TRUE(stream) << path;
+    bool damaged = false;
+    const std::string content = read_entry(*stream, damaged);
+    EXPECT_EQ(damaged, expect_damaged) << path;
+    EXPECT_LE(content.size(), entry->size) << path;
+    if (!expect_damaged) {
+      EXPECT_EQ(content.size(), entry->size) << path;
+      EXPECT_EQ(content.substr(0, 8), "riga 0: ") << path;
+    }
+    EXPECT_EQ(stream->read(std::span<char>()), damaged ? -1 : 0) << path << ": the outcome stays";
+  }
 }
 
 TEST(AppArchive, RefusesBytesThatAreNotAZip) {

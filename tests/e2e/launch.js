@@ -1,6 +1,7 @@
 'use strict';
 // The real launcher (build/talven --no-browser) with a temporary archive folder, and Chromium
-// driven by playwright-core, for end-to-end tests.
+// driven by playwright-core, for end-to-end tests. The Windows executable (WINDOWS_EXECUTABLE, or
+// any ".exe") runs under Wine through tools/wine.sh, where this machine's folders are on drive Z:.
 //
 //   const app = await launch();          // page already on "/" with the session cookie
 //   try { ... app.page ... } finally { await app.close(); }
@@ -14,10 +15,13 @@ const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '../..');
 const EXECUTABLE = path.join(ROOT, 'build', 'talven');
+const WINDOWS_EXECUTABLE = path.join(ROOT, 'build', 'windows', 'talven.exe');
+const WINE = path.join(ROOT, 'tools', 'wine.sh');
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 const START_TIMEOUT = 20000;
+const WINE_START_TIMEOUT = 120000;  // the first start may create the Wine prefix
 const EXIT_TIMEOUT = 10000;
 const LINK_LINE = 'Indirizzo di avvio: ';
 
@@ -39,6 +43,11 @@ function removeFolder(folder) {
   folders.delete(folder);
 }
 
+/** The command that runs `executable` with `args`, and a folder of this machine as it names it. */
+function underWine(executable) { return executable.endsWith('.exe'); }
+function command(executable, args) { return underWine(executable) ? [WINE, [executable, ...args]] : [executable, args]; }
+function folderFor(executable, folder) { return underWine(executable) ? 'Z:' + folder.replaceAll('/', '\\') : folder; }
+
 function withTimeout(promise, ms, message) {
   let timer;
   const limit = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(message)), ms); });
@@ -48,17 +57,20 @@ function withTimeout(promise, ms, message) {
 /**
  * Starts the launcher only. options: dataDir (kept; default a fresh temporary folder, removed by
  * close), env (added to this process's environment), args (default ['--no-browser']),
- * executable (default build/talven).
+ * executable (default build/talven; an ".exe" runs under Wine).
  * Returns { process, startLink, base, host, port, dataDir, stdout, stderr, exited, openSession(),
  * request(path, init), quit(cookie?), close() }.
  */
 async function launchProcess(options = {}) {
   const ownFolder = options.dataDir ? null : tempFolder('talven-e2e-data-');
   const dataDir = options.dataDir || ownFolder;
-  const child = spawn(options.executable || EXECUTABLE, options.args || ['--no-browser'], {
-    env: { ...process.env, ...(options.env || {}), TALVEN_DATA_DIR: dataDir },
+  const executable = options.executable || EXECUTABLE;
+  const [program, args] = command(executable, options.args || ['--no-browser']);
+  const child = spawn(program, args, {
+    env: { ...process.env, ...(options.env || {}), TALVEN_DATA_DIR: folderFor(executable, dataDir) },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  const startTimeout = underWine(executable) ? WINE_START_TIMEOUT : START_TIMEOUT;
   children.add(child);
   let stdout = '';
   let stderr = '';
@@ -86,7 +98,7 @@ async function launchProcess(options = {}) {
       child.once('error', reject);
       exited.then(({ code }) => reject(new Error(`il launcher è terminato (stato ${code}) prima dell’indirizzo di avvio: ${stderr}`)));
       look();
-    }), START_TIMEOUT, 'il launcher non ha mostrato l’indirizzo di avvio entro 20 s');
+    }), startTimeout, `il launcher non ha mostrato l’indirizzo di avvio entro ${startTimeout / 1000} s`);
   } catch (error) {
     await close();
     throw error;
@@ -163,4 +175,4 @@ async function launch(options = {}) {
   }
 }
 
-module.exports = { launch, launchProcess, EXECUTABLE, CHROMIUM, CHROMIUM_ARGS };
+module.exports = { launch, launchProcess, EXECUTABLE, WINDOWS_EXECUTABLE, CHROMIUM, CHROMIUM_ARGS };

@@ -130,10 +130,13 @@ test('notices reach the shell only from the module\'s own frame', () => {
   s.deliver('safety', { type: 'editing', module: 'safety' });
   s.deliver('health', { type: 'changed', module: 'health' });
   s.deliver('safety', { type: 'error', module: 'safety', error: 'Salvataggio locale non riuscito.' });
+  s.deliver('health', { type: 'save', module: 'health' });
   s.deliver('safety', { type: 'changed', module: 'health' });
   s.deliver('health', { type: 'ready', module: 'safety' });
+  s.deliver('safety', { type: 'save', module: 'health' });
   assert.deepEqual(JSON.parse(JSON.stringify(s.notices)), [
     ['ready', 'health'], ['editing', 'safety'], ['changed', 'health'], ['error', 'safety', 'Salvataggio locale non riuscito.'],
+    ['save', 'health'],
   ]);
   s.window.close();
 });

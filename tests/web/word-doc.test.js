@@ -34,3 +34,14 @@ test('content rewrites: 16.5 cm widths become full width, consecutive tables are
   ];
   for (const [body, expected] of cases) assert.equal(W.prepareBody(body), expected, body);
 });
+
+test('file names: the context names the file, else the default base with the time; forbidden characters become "_"', () => {
+  const at = new Date(2026, 2, 1, 9, 5);
+  const cases = [
+    [{}, 'movarisch_riepilogo', 'movarisch_riepilogo_0905.doc'],
+    [{ mans: '  ', sito: '', data: '' }, 'movarisch_dettagli', 'movarisch_dettagli_0905.doc'],
+    [{ mans: 'Verniciatore', sito: 'Reparto A', data: '2026-03-01' }, 'x', 'Valutazione per Verniciatore + Reparto A + 2026-03-01.doc'],
+    [{ mans: 'Op. <1>/2: "a"|b?*\\c\u0007' }, 'x', 'Valutazione per Op. _1__2_ _a__b___c_.doc'],
+  ];
+  for (const [ctx, base, name] of cases) assert.equal(W.fileName(ctx, base, at), name);
+});

@@ -3,7 +3,7 @@
    "safety") is set. The engine publishes `TLN_ENGINE`:
      { isReady(): boolean, methods: { name(args) → value or promise }, onReady?() }
    This script answers the suite's requests with deep copies of the results and lets the
-   engine post its notices through TLNEngineBridge.notify("editing" | "changed") and
+   engine post its notices through TLNEngineBridge.notify("editing" | "changed" | "save", the last for Ctrl+S pressed in the engine) and
    TLNEngineBridge.error(message). */
 (function (root) {
   'use strict';
@@ -69,7 +69,7 @@
     module: moduleName,
     framed,
     get ready() { return ready; },
-    notify(type) { if (ready && (type === 'editing' || type === 'changed')) post({ type }); },
+    notify(type) { if (ready && (type === 'editing' || type === 'changed' || type === 'save')) post({ type }); },
     error(message) { post({ type: 'error', error: String(message) }); },
   });
 })(globalThis);

@@ -58,7 +58,11 @@
     state,
     frameWindow,
     onReady,
-    onNotice: () => { if (!state.loading && !state.busy) changed(); },
+    onNotice: (module, type) => {
+      // Ctrl+S pressed inside an engine frame saves the dossier, as it does in the suite.
+      if (type === 'save') { if (!$('dialog').open) runAction('save').catch((err) => toast(err.message)); return; }
+      if (!state.loading && !state.busy) changed();
+    },
     onError: (module, message) => toast('Modulo ' + module + ': ' + message),
   });
   const rpc = bridge.rpc;

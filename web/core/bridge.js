@@ -76,7 +76,8 @@
         case 'ready': options.onReady(data.module); break;
         case 'response': answer(data); break;
         case 'editing':
-        case 'changed': options.onNotice(data.module, data.type); break;
+        case 'changed':
+        case 'save': options.onNotice(data.module, data.type); break;
         case 'error': options.onError(data.module, String(data.error === undefined ? '' : data.error)); break;
         default: break;
       }

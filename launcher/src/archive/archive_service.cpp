@@ -11,6 +11,7 @@
 #include "platform/dialogs.hpp"
 #include "platform/files.hpp"
 #include "platform/platform.hpp"
+#include "utf8_path.hpp"
 
 namespace talven::archive {
 
@@ -106,7 +107,7 @@ std::uint64_t body_limit_from_environment() {
 }
 
 fs::path home_folder() {
-  if (const char* dir = std::getenv("TALVEN_DATA_DIR"); dir && *dir) return dir;
+  if (auto dir = platform::environment_folder("TALVEN_DATA_DIR")) return *dir;
   return platform::documents_folder() / "TALVEN";
 }
 
@@ -152,9 +153,9 @@ ArchiveService::ArchiveService(const fs::path& home, std::uint64_t body_limit)
     home_ = open_archive(fs::canonical(home));
     settings_ = DesktopSettings::load(*home_);
     // The archive folder chosen last time, when it can still be opened.
-    if (auto chosen = home_->setting("archiveDir"); chosen && !chosen->empty() && fs::path(*chosen) != home_->dir()) {
+    if (auto chosen = home_->setting("archiveDir"); chosen && !chosen->empty() && path_from_utf8(*chosen) != home_->dir()) {
       try {
-        other_ = open_archive(*chosen);
+        other_ = open_archive(path_from_utf8(*chosen));
       } catch (const std::exception& e) {
         std::cerr << "Archivio " << *chosen << " non disponibile, uso " << home_->dir().string() << ": " << e.what() << "\n";
       }
@@ -323,7 +324,7 @@ std::string ArchiveService::change_folder(const ApiRequest& r) {
   } else {
     auto path = member_string(o, "path");
     if (!path || path->empty()) throw bad_request("Indica il percorso della cartella.");
-    wanted = *path;
+    wanted = path_from_utf8(*path);
   }
   if (!wanted.is_absolute()) throw bad_request("Indica un percorso assoluto della cartella.");
   std::error_code ec;
@@ -374,9 +375,9 @@ std::string ArchiveService::export_copy(const ApiRequest& r) {
   } else {
     // A copy never replaces an earlier one: the next free name " (2)", " (3)", … is used.
     std::lock_guard lock(mutex_);
-    const std::string stem = fs::path(name).stem().string();
-    target = exports / name;
-    for (int k = 2; fs::exists(target); ++k) target = exports / (stem + " (" + std::to_string(k) + ").json");
+    const std::string stem = path_from_utf8(name).stem().string();
+    target = exports / path_from_utf8(name);
+    for (int k = 2; fs::exists(target); ++k) target = exports / path_from_utf8(stem + " (" + std::to_string(k) + ").json");
     platform::write_file_durably(target, r.body);
   }
   return json::serialize(json::object{{"path", target.string()}, {"name", target.filename().string()}});

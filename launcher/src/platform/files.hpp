@@ -14,6 +14,9 @@ void write_file_durably(const std::filesystem::path& target, std::string_view by
 // True when `name` is one of the temporary names write_file_durably uses.
 bool is_temporary_name(const std::string& name);
 
+// A fresh temporary name in `folder` (for the platform layers' writes).
+std::filesystem::path temporary_path(const std::filesystem::path& folder);
+
 // True when a file can be created in `folder` (checked by creating and removing one).
 bool folder_writable(const std::filesystem::path& folder);
 

@@ -9,6 +9,7 @@
 
 #include <boost/beast/core/string.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,36 @@ namespace talven::test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+const Target& target() {
+  static const Target chosen = [] {
+    const char* name = std::getenv("TALVEN_TARGET");
+    if (name && std::string_view(name) == "windows") {
+      // Wine's own copy of rundll32.exe switched off: starting the URL handler fails.
+      return Target{true, TALVEN_WINDOWS_EXE, TALVEN_WINDOWS_FIXTURE_EXE, TALVEN_WINDOWS_UNREADABLE_EXE,
+                    "TALVEN | Windows 3.0.0", "windows", {{"WINEDLLOVERRIDES", "rundll32.exe=d"}}};
+    }
+    return Target{false, TALVEN_EXE, TALVEN_FIXTURE_EXE, TALVEN_UNREADABLE_EXE, "TALVEN | Linux 3.0.0", "linux",
+                  {{"PATH", "/nonexistent"}}};
+  }();
+  return chosen;
+}
+
+std::string Target::path(const fs::path& local) const {
+  if (!windows) return local.string();
+  std::string named = "Z:" + local.string();  // Wine's drive Z: is this machine's root
+  std::replace(named.begin(), named.end(), '/', '\\');
+  return named;
+}
+
+fs::path Target::local(std::string_view named) const {
+  if (!windows) return fs::path(named);
+  if (named.size() < 2 || (named.substr(0, 2) != "Z:" && named.substr(0, 2) != "z:"))
+    throw std::runtime_error("percorso fuori dall’unità Z: " + std::string(named));
+  std::string local(named.substr(2));
+  std::replace(local.begin(), local.end(), '\\', '/');
+  return local;
+}
+
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "talven-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cartella temporanea non creata");
@@ -34,7 +65,7 @@ TempDir::~TempDir() {
 }
 
 ChildProcess::ChildProcess(const std::string& executable, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::optional<std::string>>& env) {
+                           const Environment& env) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -51,6 +82,7 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   for (auto& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> args{executable};
+  if (executable.ends_with(".exe")) args.insert(args.begin(), TALVEN_WINE);
   args.insert(args.end(), arguments.begin(), arguments.end());
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -63,7 +95,7 @@ ChildProcess::ChildProcess(const std::string& executable, const std::vector<std:
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const int failed = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int failed = posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (failed != 0) {
@@ -138,8 +170,8 @@ std::string ChildProcess::stderr_text() const {
   return text.str();
 }
 
-RunResult run_to_end(const std::string& executable, const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::optional<std::string>>& env, Clock::duration timeout) {
+RunResult run_to_end(const std::string& executable, const std::vector<std::string>& arguments, const Environment& env,
+                     Clock::duration timeout) {
   ChildProcess child(executable, arguments, env);
   auto status = child.wait(timeout);
   if (!status) {
@@ -157,9 +189,9 @@ Launcher Launcher::start(Options options) {
     launcher.temp_ = std::make_unique<TempDir>();
     launcher.data_dir_ = launcher.temp_->path();
   }
-  options.env.emplace("TALVEN_DATA_DIR", launcher.data_dir_.string());
+  options.env.emplace("TALVEN_DATA_DIR", target().path(launcher.data_dir_));
   launcher.process_ = std::make_unique<ChildProcess>(options.executable, options.arguments, options.env);
-  for (int i = 0; i < 3; ++i) launcher.console_.push_back(launcher.process_->read_line(std::chrono::seconds(20)));
+  for (int i = 0; i < 3; ++i) launcher.console_.push_back(launcher.process_->read_line(std::chrono::seconds(30)));
 
   const std::string prefix = "Indirizzo di avvio: ";
   const std::string& line = launcher.console_[2];

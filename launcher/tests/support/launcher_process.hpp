@@ -6,6 +6,9 @@
 //   EXPECT_EQ(talven.quit(), 0);                             // POST /api/quit, wait for the exit
 //
 // The destructor kills a launcher still running and removes the temporary data folder.
+//
+// The same tests run against either build of the launcher, chosen by the environment variable
+// TALVEN_TARGET: the Linux executables (unset), or the Windows ones under Wine ("windows").
 
 #include <sys/types.h>
 
@@ -21,6 +24,23 @@
 #include "support/http_client.hpp"
 
 namespace talven::test {
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The executables under test and what differs between their systems.
+struct Target {
+  bool windows = false;
+  std::string launcher, fixture, unreadable;  // the shipped build, the test archive's, the unreadable one
+  std::string banner;                          // the first console line
+  std::string platform;                        // `platform` of the information answer
+  Environment without_url_handler;             // where the system's URL handler cannot be started
+
+  // A path of this machine as the launcher names it (on Windows under Wine: drive Z:, backslashes).
+  std::string path(const std::filesystem::path& local) const;
+  // A path named by the launcher, as a path of this machine.
+  std::filesystem::path local(std::string_view named) const;
+};
+const Target& target();
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
@@ -38,9 +58,9 @@ class TempDir {
 // A child process with its standard output on a pipe and standard error in a file.
 class ChildProcess {
  public:
-  // Environment: the test's own, then `env` (a value of nullopt removes the variable).
-  ChildProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               const std::map<std::string, std::optional<std::string>>& env);
+  // Environment: the test's own, then `env` (a value of nullopt removes the variable). A Windows
+  // executable (".exe") runs under Wine, in place of the script that starts it.
+  ChildProcess(const std::string& executable, const std::vector<std::string>& arguments, const Environment& env);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -74,16 +94,15 @@ struct RunResult {
   std::string err;
 };
 RunResult run_to_end(const std::string& executable, const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::optional<std::string>>& env = {},
-                     std::chrono::steady_clock::duration timeout = std::chrono::seconds(20));
+                     const Environment& env = {}, std::chrono::steady_clock::duration timeout = std::chrono::seconds(30));
 
 class Launcher {
  public:
   struct Options {
-    std::string executable = TALVEN_EXE;  // TALVEN_FIXTURE_EXE: the build with the test archive
+    std::string executable = target().launcher;  // target().fixture: the build with the test archive
     std::vector<std::string> arguments{"--no-browser"};
     std::optional<std::filesystem::path> data_dir;  // TALVEN_DATA_DIR; a fresh temporary folder if unset
-    std::map<std::string, std::optional<std::string>> env;
+    Environment env;
     bool open_session = true;  // GET the start link and keep the cookie
   };
 

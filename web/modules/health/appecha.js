@@ -117,15 +117,7 @@
   function exportCard() {
     const row = state.selected;
     if (!row) return;
-    const text = C.cardDocument(row, U.formatDateTime(Date.now()));
-    const url = URL.createObjectURL(new Blob([text], { type: CARD_TYPE }));
-    const link = doc.createElement('a');
-    link.href = url;
-    link.download = C.cardFileName(row);
-    doc.body.appendChild(link);
-    link.click();
-    link.remove();
-    root.setTimeout(() => URL.revokeObjectURL(url), 60000);
+    root.MVOutput.save(C.cardDocument(row, U.formatDateTime(Date.now())), CARD_TYPE, C.cardFileName(row));
   }
 
   function clearFilters() {

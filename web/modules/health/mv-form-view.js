@@ -297,17 +297,6 @@
     if (typeof root.mvRefreshSynthesisUI === 'function') root.mvRefreshSynthesisUI();
   }
 
-  function detail(index) {
-    const r = P.exposures[index];
-    if (!r) return;
-    const lines = [r.nome || U.NOT_REGISTERED, P.modelText(r) + ' · ' + P.typeText(r), 'H: ' + (r.h || U.MISSING),
-      'P: ' + root.mv32Format(r.p) + ' · R: ' + root.mv32Format(r.Rcum) + ' · ' + ((r.klass && r.klass.lab) || U.MISSING)];
-    if (r.exclusionReason) lines.push(r.exclusionReason);
-    if (r.referenceScenario) lines.push('Scenario: ' + r.referenceScenario);
-    if (r.forcedRegistration) lines.push('Documentazione da integrare: ' + (r.forcedIssues || []).join('; '));
-    root.alert(lines.join('\n'));
-  }
-
   // ---- wiring ------------------------------------------------------------------------------
 
   function onFieldChange(event) {
@@ -346,7 +335,7 @@
     byId('mvRecordList').addEventListener('click', (event) => {
       const b = event.target.closest('button');
       if (!b) return;
-      if (b.dataset.rowDetail !== undefined) detail(Number(b.dataset.rowDetail));
+      if (b.dataset.rowDetail !== undefined) root.mvOpenDetail(Number(b.dataset.rowDetail));
       if (b.dataset.rowEdit !== undefined) editRow(Number(b.dataset.rowEdit));
       if (b.dataset.rowDelete !== undefined) delRow(Number(b.dataset.rowDelete));
     });

@@ -50,5 +50,39 @@
       + '<body><div class="Section1">' + prepareBody(options.body || '') + '</div></body></html>';
   }
 
-  root.MVWordDoc = Object.freeze({ MIME, documentText, prepareBody });
+  // Inline look of the tables copied to Word or saved as .doc, so that word processors reading only
+  // inline styles show the same grid: collapsed black 1 pt borders, full width, fixed layout,
+  // cells padded 6 px by 8 px, 12 px text, top aligned, headings bold and left aligned, text
+  // justified, numbers right aligned.
+  const CELL = 'border:1pt solid #000;padding:6px 8px;font-size:12px;vertical-align:top;';
+  const LOOK = Object.freeze({
+    table: 'border-collapse:collapse;width:100%;table-layout:fixed;',
+    th: CELL + 'font-weight:bold;text-align:left;',
+    td: CELL + 'text-align:justify;',
+    num: CELL + 'text-align:right;',
+  });
+
+  /** The context's own name for a file: "Valutazione per " + worker/job, site and date that are set; '' when none is. */
+  function contextName(context) {
+    const c = context || {};
+    const parts = [c.mans, c.sito, c.data].map((v) => (v == null ? '' : String(v).trim())).filter(Boolean);
+    return parts.length ? 'Valutazione per ' + parts.join(' + ') : '';
+  }
+
+  /**
+   * The .doc file name of a table: the context's name, or `base` + "_" + hhmm of `now` when the
+   * context names nothing. Characters Windows forbids in file names and control characters
+   * become "_".
+   */
+  function fileName(context, base, now) {
+    let name = contextName(context);
+    if (!name) {
+      const at = now instanceof Date ? now : new Date(now);
+      const two = (n) => String(n).padStart(2, '0');
+      name = base + '_' + two(at.getHours()) + two(at.getMinutes());
+    }
+    return name.replace(/[<>:"/\\|?*\u0000-\u001f\u007f]/g, '_') + '.doc';
+  }
+
+  root.MVWordDoc = Object.freeze({ MIME, LOOK, documentText, prepareBody, contextName, fileName });
 })(globalThis);

@@ -2,31 +2,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstddef>
 #include <stdexcept>
 
 #include "platform/files.hpp"
-#include "platform/platform.hpp"
 
 namespace talven::platform {
 namespace {
-
-constexpr std::string_view kTempPrefix = ".talven-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-std::string random_suffix() {
-  std::array<std::byte, 8> bytes{};
-  random_bytes(bytes);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  for (std::byte b : bytes) {
-    out += hex[std::to_integer<unsigned>(b) >> 4];
-    out += hex[std::to_integer<unsigned>(b) & 0x0F];
-  }
-  return out;
-}
 
 class Fd {
  public:
@@ -66,13 +48,9 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool is_temporary_name(const std::string& name) {
-  return name.starts_with(kTempPrefix) && name.ends_with(kTempSuffix);
-}
-
 void write_file_durably(const std::filesystem::path& target, std::string_view bytes) {
   const std::filesystem::path folder = target.parent_path();
-  const std::filesystem::path temp = folder / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
+  const std::filesystem::path temp = temporary_path(folder);
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (fd.get() < 0) throw std::runtime_error("Impossibile scrivere nella cartella " + folder.string() + ".");
   bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
@@ -85,7 +63,7 @@ void write_file_durably(const std::filesystem::path& target, std::string_view by
 }
 
 bool folder_writable(const std::filesystem::path& folder) {
-  const std::filesystem::path probe = folder / (std::string(kTempPrefix) + random_suffix() + std::string(kTempSuffix));
+  const std::filesystem::path probe = temporary_path(folder);
   Fd fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return false;
   fd.close();

@@ -101,7 +101,7 @@
     choice.matrix = form.elements.docMatrix.checked;
   }
 
-  /** The progress line of the view: step `key` of STEPS, or the final text. */
+  /** The progress line of the view: `done` steps of STEP_COUNT and the text of the current one. */
   function show(done, text, failed) {
     const box = doc.getElementById('docProgress');
     if (!box) return;
@@ -208,8 +208,8 @@
       const parts = [];
       const missing = [];
       for (const [i, kind] of ['health', 'safety'].entries()) {
-        show(2 + i, STEPS[kind]);
         if (!PATHS[kind].modes.includes(mode)) continue;
+        show(2 + i, STEPS[kind]);
         const got = await specialist(api, kind, exported[kind], matrix);
         if (got.part) parts.push(got.part); else missing.push(got.missing);
       }

@@ -24,6 +24,7 @@
   const UNSAVED = 'Ci sono modifiche alla pratica corrente. Vuoi proseguire e sostituire il contenuto della finestra?';
   const NOT_LOADED = 'Moduli locali non caricati. Riapri la cartella completa con il launcher desktop.';
   const NOT_READY = 'Attendi che siano pronti i moduli Salute e Sicurezza.';
+  const BUSY = 'Composizione del documento in corso: attendi il termine.';
 
   const state = {
     p: null,
@@ -118,6 +119,8 @@
   /** Pulls both engines' current blocks and summaries into the dossier; returns the dossier. */
   async function sync() {
     if (!state.p) return state.p;
+    // During an export the engines hold only the exported subset of the dossier.
+    if (state.busy) throw new Error(BUSY);
     const ticket = state.loads;
     for (const m of MODULES) if (state.stale[m]) await refresh(m);
     // Taken before the snapshot, so every record named here is already in it.
@@ -164,6 +167,7 @@
    * previous dossier, summaries and dirty flag come back, in the engines too.
    */
   async function load(dossier, destination) {
+    if (state.busy) throw new Error(BUSY);
     if (state.p && !state.loading && bothReady()) {
       // Remember what the engines hold now, not what the last sync saw.
       try { await sync(); } catch (err) { console.error(err); }
@@ -361,6 +365,7 @@
 
   function ensureReady() {
     if (state.loading || !state.p) throw new Error(NOT_READY);
+    if (state.busy) throw new Error(BUSY);
   }
 
   function confirmReplace() {
@@ -369,7 +374,7 @@
 
   function fileName(name, extension) {
     const base = String(name || P.DEFAULT_NAME).normalize('NFKD').replace(/[\u0300-\u036f]/g, '')
-      .replace(/[^A-Za-z0-9._ -]+/g, '_').replace(/\s+/g, '_').replace(/^[._]+/, '').slice(0, 80);
+      .replace(/[^A-Za-z0-9._ -]+/g, '_').replace(/\s+/g, '_').replace(/_{2,}/g, '_').replace(/^[._]+/, '').slice(0, 80);
     return (base || 'fascicolo') + extension;
   }
 
@@ -397,9 +402,9 @@
 
   async function applyCompany() {
     ensureReady();
+    await sync();
     state.busy = true;
     try {
-      await sync();
       P.mapCompany(state.p);
       state.summaries = await pushBlocks(state.p);
     } finally {
@@ -562,6 +567,7 @@
     exportWord: () => runAction('exportWord'),
     example,
     download,
+    fileName,
     groupForm: () => runAction('groupForm'),
     summaryView: () => view('summary'),
     registerView,

@@ -8,10 +8,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { launch } = require('./launch');
+const { launch, archiveRecordKeys, occupyPort } = require('./launch');
 const { booted, loadExample, show } = require('./suite-page');
 
 const NAME = 'Reparto verniciatura (prova)';
@@ -25,18 +24,7 @@ async function healthView(page) {
   return frame;
 }
 
-const healthRecords = (page) => page.evaluate(async () => {
-  const answer = await (await fetch('/api/draft?prefix=' + encodeURIComponent('TLN:H:'))).json();
-  return answer.records.map((r) => r.key);
-});
-
-function occupy(port) {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
-  });
-}
+const healthRecords = (page) => archiveRecordKeys(page, 'TLN:H:');
 
 test('health projects saved inside the suite survive a restart on another port, a new browser profile and a backup restore', { timeout: 300000 }, async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'talven-health-sessions-'));
@@ -86,7 +74,7 @@ test('health projects saved inside the suite survive a restart on another port, 
       }
     }
 
-    blocker = await occupy(port);
+    blocker = await occupyPort(port);
     {
       const app = await launch({ dataDir });
       try {

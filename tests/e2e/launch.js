@@ -175,4 +175,21 @@ async function launch(options = {}) {
   }
 }
 
-module.exports = { launch, launchProcess, EXECUTABLE, WINDOWS_EXECUTABLE, CHROMIUM, CHROMIUM_ARGS };
+/** Keys of the archive's records under `prefix` (an engine's "TLN:H:" or "TLN:S:"), read by the page. */
+function archiveRecordKeys(page, prefix) {
+  return page.evaluate(async (wanted) => {
+    const answer = await (await fetch('/api/draft?prefix=' + encodeURIComponent(wanted))).json();
+    return answer.records.map((r) => r.key);
+  }, prefix);
+}
+
+/** Holds `port` busy so that the next launcher has to take another one. */
+function occupyPort(port) {
+  return new Promise((resolve, reject) => {
+    const server = require('node:net').createServer();
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+module.exports = { launch, launchProcess, archiveRecordKeys, occupyPort, EXECUTABLE, WINDOWS_EXECUTABLE, CHROMIUM, CHROMIUM_ARGS };

@@ -7,10 +7,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
-const { launch } = require('./launch');
+const { launch, archiveRecordKeys, occupyPort } = require('./launch');
 const { booted, loadExample, show } = require('./suite-page');
 
 const safetyFrame = (page) => page.frame({ url: /modules\/safety\/index\.html/ });
@@ -29,20 +28,7 @@ async function notice(frame, pattern) {
   }, pattern.source);
 }
 
-/** Keys of the archive's records under the safety engine's prefix, read by the page. */
-const safetyRecords = (page) => page.evaluate(async () => {
-  const answer = await (await fetch('/api/draft?prefix=' + encodeURIComponent('TLN:S:'))).json();
-  return answer.records.map((r) => r.key);
-});
-
-/** Holds `port` busy so that the next launcher has to take another one. */
-function occupy(port) {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
-  });
-}
+const safetyRecords = (page) => archiveRecordKeys(page, 'TLN:S:');
 
 test('safety dossiers saved inside the suite survive a restart on another port with a new browser profile', { timeout: 300000 }, async () => {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'talven-safety-archive-'));
@@ -87,7 +73,7 @@ test('safety dossiers saved inside the suite survive a restart on another port w
       }
     }
 
-    blocker = await occupy(port);
+    blocker = await occupyPort(port);
     const app = await launch({ dataDir });
     try {
       const { page } = app;

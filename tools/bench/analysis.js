@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 'use strict';
+const { measure } = require('./measure');
 // Benchmark of the group analysis (not part of ./test): TLNAnalysis.analyse on a dossier of 20
 // groups, 100 scopes, 2,000 health records and 200 safety scenarios, half of the scopes with an
 // adopted Note 5 combination (signature checked on every run). As the baseline of the same run it
@@ -67,18 +68,6 @@ function dossier() {
   return { p, assessments };
 }
 
-function measure(fn, runs) {
-  const times = [];
-  let result;
-  for (let i = 0; i < runs; i += 1) {
-    const start = process.hrtime.bigint();
-    result = fn();
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
-  times.sort((x, y) => x - y);
-  return { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], result };
-}
-
 const fmt = (m) => `median ${m.median.toFixed(1)} ms (min ${m.min.toFixed(1)}, max ${m.max.toFixed(1)})`;
 
 const { p, assessments } = dossier();
@@ -86,10 +75,10 @@ const health = () => g.MVProfessional.quality(g.MVProfessional.decorate(p.health
 const summaries = { health: { quality: health() }, safety: { assessments } };
 const analyse = () => A.analyse(p, summaries);
 
-measure(analyse, 5); // warm-up
-measure(health, 3);
-const a = measure(analyse, 15);
-const h = measure(health, 7);
+measure(5, analyse); // warm-up
+measure(3, health);
+const a = measure(15, analyse);
+const h = measure(7, health);
 const adopted = a.result.scopes.filter((s) => s.comboStatus === 'Calcolata e tracciata').length;
 console.log(`dossier: ${p.groups.length} groups, ${p.analysis2.scopes.length} scopes, ${p.health.exposures.length} health records `
   + `(${adopted} adopted combinations), ${p.safety.scenarios.length} scenarios, ${p.inventory.length} inventory items`);

@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 'use strict';
+const { measure } = require('./measure');
 // Benchmark of the substance reference (not part of ./test): loading and normalising the whole
 // shipped table, and one filtering pass per keystroke for typical queries. Prints the median of
 // several runs with the spread; a keystroke re-filters every row, so its time is the figure that
@@ -14,18 +15,6 @@ for (const file of ['assets/tln-util.js', 'modules/health/echa_2026_data.js', 'm
 const C = globalThis.MVEchaCore;
 const DATA = globalThis.ECHA_2026_DATA;
 const EMPTY = { nome: '', ce: '', cas: '', indice: '', atp: '', hazard: '' };
-
-function measure(runs, fn) {
-  const times = [];
-  let result;
-  for (let i = 0; i < runs; i += 1) {
-    const start = process.hrtime.bigint();
-    result = fn();
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
-  }
-  times.sort((a, b) => a - b);
-  return { median: times[Math.floor(times.length / 2)], min: times[0], max: times[times.length - 1], result };
-}
 
 const fmt = (ms) => ms.toFixed(2).padStart(8) + ' ms';
 const load = measure(15, () => C.rowsFrom(DATA, Object.keys(DATA[0])));
